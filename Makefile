@@ -1,0 +1,49 @@
+# Orvu ZUVO Agent Desktop: one entry point for set-up, build, run and test.
+#
+#   make run    install what is missing, build everything, start the reference
+#               Collections service on loopback and open the desk window
+#   make test   install what is missing, build everything, run every test
+#
+# Each part of the tree adds its own targets in mk/<part>.mk and hooks them
+# into the aggregate targets below through BUILD_STEPS, TEST_STEPS, BENCH_STEPS,
+# FUZZ_STEPS, LINT_STEPS and FMT_STEPS.
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+ROOT := $(abspath .)
+JOBS ?= $(shell nproc)
+
+BUILD_STEPS :=
+TEST_STEPS :=
+BENCH_STEPS :=
+FUZZ_STEPS :=
+LINT_STEPS :=
+FMT_STEPS :=
+
+include $(sort $(wildcard mk/*.mk))
+
+.PHONY: deps build run test bench fuzz lint fmt clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@$(MAKE) --no-print-directory $(BUILD_STEPS)
+
+test: build
+	@bash tools/run-tests.sh $(TEST_STEPS)
+
+bench: build
+	@set -e; for s in $(BENCH_STEPS); do $(MAKE) --no-print-directory $$s; done
+
+fuzz: deps
+	@set -e; for s in $(FUZZ_STEPS); do $(MAKE) --no-print-directory $$s; done
+
+lint: deps
+	@set -e; for s in $(LINT_STEPS); do $(MAKE) --no-print-directory $$s; done
+
+fmt: deps
+	@set -e; for s in $(FMT_STEPS); do $(MAKE) --no-print-directory $$s; done
+
+clean:
+	rm -rf build build-* dist var

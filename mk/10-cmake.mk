@@ -1,0 +1,18 @@
+# The C++ tree (shell, native app, Collections service, build tools) is one
+# CMake project. build/ holds the shipped programs and the tests; build-asan/
+# the sanitizer build of the unit tests; build-fuzz/ the clang fuzz targets.
+
+CMAKE_FLAGS ?=
+
+.PHONY: cmake-build
+cmake-build:
+	@cmake -S . -B build -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+BUILD_STEPS += cmake-build
+
+build-asan/build.ninja:
+	@cmake -S . -B build-asan -G Ninja -DZUVO_SANITIZE=ON -DZUVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+
+build-fuzz/build.ninja:
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZUVO_FUZZ=ON -DZUVO_BENCH=OFF -DZUVO_SERVICE=OFF >/dev/null
