@@ -30,6 +30,9 @@ deps:
 build: deps
 	@$(MAKE) --no-print-directory $(BUILD_STEPS)
 
+run: build
+	@tools/run-desk.sh
+
 test: build
 	@bash tools/run-tests.sh $(TEST_STEPS)
 
