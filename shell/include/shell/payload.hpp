@@ -1,0 +1,36 @@
+// What a page passed as a command's arguments.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <variant>
+#include <vector>
+
+namespace shell {
+
+/// Raw bytes sent by a page instead of named arguments (an ArrayBuffer or Uint8Array).
+using byte_buffer = std::vector<std::uint8_t>;
+
+/// A command's arguments: a JSON value (normally an object of named
+/// arguments) or a raw-bytes body.
+class payload {
+ public:
+  /// An empty JSON object: a call without arguments.
+  payload() : value_(nlohmann::json::object()) {}
+  payload(nlohmann::json json) : value_(std::move(json)) {}  // NOLINT: implicit by design
+  payload(byte_buffer bytes) : value_(std::move(bytes)) {}   // NOLINT
+
+  [[nodiscard]] bool is_json() const noexcept { return value_.index() == 0; }
+  [[nodiscard]] bool is_bytes() const noexcept { return value_.index() == 1; }
+  /// The JSON value, or nullptr for a bytes payload.
+  [[nodiscard]] const nlohmann::json* json() const noexcept { return std::get_if<0>(&value_); }
+  /// The bytes, or nullptr for a JSON payload.
+  [[nodiscard]] const byte_buffer* bytes() const noexcept { return std::get_if<1>(&value_); }
+
+  friend bool operator==(const payload&, const payload&) = default;
+
+ private:
+  std::variant<nlohmann::json, byte_buffer> value_;
+};
+
+}  // namespace shell
