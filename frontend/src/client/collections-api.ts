@@ -1,0 +1,30 @@
+import { apiRequest } from './api-request';
+import type { Invoice, PaymentRequest, Transaction } from './records';
+
+/**
+ * The five operations of the Collections service. Arguments are sent as
+ * given, never trimmed. Every operation returns a promise, even when its
+ * argument cannot be encoded (a lone UTF-16 surrogate): that failure arrives
+ * as a rejection like any other.
+ */
+export const collectionsApi = {
+  /** An invoice by its number or by a patient ID; the service tells which. */
+  getInvoice: async (query: string) => apiRequest<Invoice>(`/api/invoices/${encodeURIComponent(query)}`),
+  listTransactions: () => apiRequest<Transaction[]>('/api/transactions'),
+  /** A recorded payment again, by its transaction reference. */
+  getReceipt: async (reference: string) => apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),
+  summary: () => apiRequest<unknown>('/api/summary'),
+  recordPayment: (payment: PaymentRequest) =>
+    apiRequest<Transaction>('/api/transactions', {
+      method: 'POST',
+      // Written member by member so the wire order stays fixed whatever
+      // order the caller built the object in.
+      body: JSON.stringify({
+        invoiceId: payment.invoiceId,
+        channel: payment.channel,
+        amount: payment.amount,
+        reference: payment.reference,
+        agent: payment.agent,
+      }),
+    }),
+};

@@ -1,0 +1,11 @@
+export { createGlyph } from './glyph';
+export type { GlyphProps } from './glyph';
+export { Banknote } from './banknote';
+export { CreditCard } from './credit-card';
+export { Landmark } from './landmark';
+export { LogIn } from './log-in';
+export { LogOut } from './log-out';
+export { Printer } from './printer';
+export { Search } from './search';
+export { Smartphone } from './smartphone';
+export { Wifi } from './wifi';

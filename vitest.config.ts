@@ -1,0 +1,30 @@
+// Unit tests of the web document: jsdom, beside the code they test.
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// Times are formatted in the computer's zone; a zone with a half-hour offset
+// shows at once whether a formatter used local time or UTC. Set here, before
+// any worker starts, so every worker inherits it.
+process.env.TZ = 'Asia/Kolkata';
+
+export default defineConfig({
+  plugins: [react()],
+  resolve: { alias: { '@': path.join(here, 'frontend', 'src') } },
+  define: {
+    // Tests talk to a fake fetch and a roster of their own; these only stand
+    // in for the values a real build writes.
+    __API_BASE_URL__: JSON.stringify('https://collections.test'),
+    __AGENT_ROSTER__: JSON.stringify({ agents: [] }),
+  },
+  test: {
+    environment: 'jsdom',
+    globals: true,
+    include: ['frontend/src/**/*.test.{ts,tsx}', 'tools/**/*.test.mjs'],
+    setupFiles: ['frontend/src/test-setup.ts'],
+    env: { TZ: 'Asia/Kolkata' },
+  },
+});
