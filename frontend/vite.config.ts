@@ -20,8 +20,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const DEV_API_BASE_URL = 'http://127.0.0.1:8787';
 const DEMO_ROSTER = path.join(here, 'rosters', 'demo.json');
 
+/** Stops the build with one plain line; a stack trace would only bury the reason. */
 function refuse(message: string): never {
-  throw new Error(`Build setting refused: ${message}`);
+  console.error(`Build setting refused: ${message}`);
+  process.exit(1);
 }
 
 function apiBaseUrl(release: boolean): string {
@@ -52,7 +54,8 @@ function readRoster(file: string): AgentRoster {
 function agentRoster(release: boolean): AgentRoster {
   const value = process.env.AGENT_ROSTER;
   if (value === undefined || value === '') {
-    if (release) refuse('a release build needs AGENT_ROSTER, the roster file of the agents (see tools/roster/roster.mjs)');
+    if (release)
+      refuse('a release build needs AGENT_ROSTER, the roster file of the agents (see tools/roster/roster.mjs)');
     return readRoster(DEMO_ROSTER);
   }
   const roster = readRoster(path.resolve(value));
@@ -62,7 +65,9 @@ function agentRoster(release: boolean): AgentRoster {
     const demo = new Set(readRoster(DEMO_ROSTER).agents.map((a) => `${a.salt}:${a.digest}`));
     const sameFile = realpathSync(path.resolve(value)) === realpathSync(DEMO_ROSTER);
     if (sameFile || roster.agents.some((a) => demo.has(`${a.salt}:${a.digest}`))) {
-      refuse(`AGENT_ROSTER "${value}" holds the demo agent, whose password is published; make a roster of your own agents`);
+      refuse(
+        `AGENT_ROSTER "${value}" holds the demo agent, whose password is published; make a roster of your own agents`,
+      );
     }
   }
   return roster;

@@ -29,7 +29,8 @@ function readHidden(prompt) {
     const onData = (chunk) => {
       for (const character of chunk) {
         if (character === '\r' || character === '\n') return finish();
-        if (character === '\u0003' || character === '\u0004') return finish(Object.assign(new Error('cancelled'), { usage: true }));
+        if (character === '\u0003' || character === '\u0004')
+          return finish(Object.assign(new Error('cancelled'), { usage: true }));
         if (character === '\u007f' || character === '\b') text = [...text].slice(0, -1).join('');
         else if (character >= ' ') text += character;
       }

@@ -49,7 +49,10 @@ function verifierOf(entry: RosterEntry, minIterations: number): Verifier | null 
 export function createCredentialCheck(roster: AgentRoster, minIterations = MIN_ITERATIONS): CredentialCheck {
   const standIn: Verifier = {
     salt: new Uint8Array(SALT_BYTES),
-    iterations: Math.max(minIterations, ...roster.agents.map((a) => (Number.isSafeInteger(a.iterations) ? a.iterations : 0))),
+    iterations: Math.max(
+      minIterations,
+      ...roster.agents.map((a) => (Number.isSafeInteger(a.iterations) ? a.iterations : 0)),
+    ),
     digest: new Uint8Array(DIGEST_BYTES),
   };
   return async (userName, password) => {

@@ -45,7 +45,8 @@ function entryProblem(entry: unknown, index: number, minIterations: number): str
   const salt = typeof e.salt === 'string' ? decodeBase64(e.salt) : null;
   if (salt === null || salt.length < SALT_BYTES) return `${who}: salt must be base64 of at least ${SALT_BYTES} bytes`;
   const digest = typeof e.digest === 'string' ? decodeBase64(e.digest) : null;
-  if (digest === null || digest.length !== DIGEST_BYTES) return `${who}: digest must be base64 of ${DIGEST_BYTES} bytes`;
+  if (digest === null || digest.length !== DIGEST_BYTES)
+    return `${who}: digest must be base64 of ${DIGEST_BYTES} bytes`;
   return null;
 }
 
@@ -59,7 +60,7 @@ export function parseRoster(text: string, minIterations = MIN_ITERATIONS): Agent
   try {
     data = JSON.parse(text);
   } catch (error) {
-    throw new Error(`the roster is not JSON: ${(error as Error).message}`);
+    throw new Error(`the roster is not JSON: ${(error as Error).message}`, { cause: error });
   }
   const agents = (data as { agents?: unknown } | null)?.agents;
   if (!Array.isArray(agents)) throw new Error('the roster needs an "agents" array');

@@ -18,7 +18,8 @@ export async function apiRequest<T = unknown>(path: string, init: RequestInit = 
   // that is not JSON fails with the parse error whatever the status.
   const body: unknown = await response.json();
   if (!response.ok) {
-    const error = typeof body === 'object' && body !== null ? (body as Partial<Record<'error', unknown>>).error : undefined;
+    const error =
+      typeof body === 'object' && body !== null ? (body as Partial<Record<'error', unknown>>).error : undefined;
     throw new Error(error === undefined || error === null ? `Request failed: ${response.status}` : String(error));
   }
   return body as T;

@@ -12,7 +12,8 @@ export const collectionsApi = {
   getInvoice: async (query: string) => apiRequest<Invoice>(`/api/invoices/${encodeURIComponent(query)}`),
   listTransactions: () => apiRequest<Transaction[]>('/api/transactions'),
   /** A recorded payment again, by its transaction reference. */
-  getReceipt: async (reference: string) => apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),
+  getReceipt: async (reference: string) =>
+    apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),
   summary: () => apiRequest<unknown>('/api/summary'),
   recordPayment: (payment: PaymentRequest) =>
     apiRequest<Transaction>('/api/transactions', {

@@ -12,7 +12,10 @@ export interface GlyphProps extends Omit<SVGProps<SVGSVGElement>, 'color'> {
 }
 
 /** One element of a glyph's drawing: its tag and attributes. */
-export type GlyphElement = readonly [tag: 'path' | 'rect' | 'circle' | 'line', attributes: Record<string, string | number>];
+export type GlyphElement = readonly [
+  tag: 'path' | 'rect' | 'circle' | 'line',
+  attributes: Record<string, string | number>,
+];
 
 /** Joins class lists with single spaces, dropping empty and repeated entries; no conflict resolution. */
 function joinMarkers(...lists: (string | undefined)[]): string {
@@ -22,7 +25,9 @@ function joinMarkers(...lists: (string | undefined)[]): string {
 
 /** A glyph speaks to assistive technology only when it is given something to say. */
 function isLabelled(props: Record<string, unknown>, hasChildren: boolean): boolean {
-  return hasChildren || Object.keys(props).some((name) => name.startsWith('aria-') || name === 'role' || name === 'title');
+  return (
+    hasChildren || Object.keys(props).some((name) => name.startsWith('aria-') || name === 'role' || name === 'title')
+  );
 }
 
 /**

@@ -16,5 +16,7 @@ export interface BadgeProps extends ComponentProps<'span'> {
 /** A small pill of text. */
 export function Badge({ className, variant = 'default', asChild = false, ...props }: BadgeProps) {
   const Element = asChild ? Slot : 'span';
-  return <Element data-slot="badge" data-variant={variant} className={cn(badgeClasses(variant), className)} {...props} />;
+  return (
+    <Element data-slot="badge" data-variant={variant} className={cn(badgeClasses(variant), className)} {...props} />
+  );
 }

@@ -1,13 +1,15 @@
 import { clsx } from 'clsx';
 import type { ClassValue } from 'clsx';
-import { twMerge } from 'tailwind-merge';
+import { createTailwindMerge } from 'tailwind-merge';
+import { mergeConfig } from './class-groups';
+
+const mergeClasses = createTailwindMerge(() => mergeConfig);
 
 /**
  * Joins class values (strings, numbers, arrays, objects of flags) and drops
- * every class that a later one overrides, so a caller's classes win over a
- * component's own. tailwind-merge already knows every utility the desk uses,
- * the token colours and the `font-heading` family included.
+ * every class that a later one overrides under the same variants, so a
+ * caller's classes win over a component's own.
  */
 export function cn(...inputs: ClassValue[]): string {
-  return twMerge(clsx(inputs));
+  return mergeClasses(clsx(inputs));
 }

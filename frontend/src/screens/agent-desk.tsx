@@ -1,0 +1,197 @@
+import { useRef, useState } from 'react';
+import { collectionsApi } from '@/client/collections-api';
+import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
+import type { Channel } from '@/formats/channels';
+import { isBlank } from './blank-text';
+import { DeskHeader } from './desk-header';
+import { failureText } from './failure-text';
+import { isInvoice } from './lookup/invoice-answer';
+import { LookupCard } from './lookup/lookup-card';
+import { PaymentCard } from './payment/payment-card';
+import { paymentAmount } from './payment/payment-amount';
+import { ReceiptCard } from './receipt/receipt-card';
+import { ShiftCard } from './shift/shift-card';
+import { SignInScreen } from './sign-in/sign-in-screen';
+import { TurnCounter } from './turn-counter';
+
+const SUBTITLE = 'Agent Desktop — Collection Point';
+const ROLE = 'Collection Agent';
+const FALLBACK_NAME = 'Edem Kpodo';
+
+/**
+ * The document's root view and the owner of all front-end state: the sign-in
+ * gate, then the desk with its header and four cards.
+ */
+export function AgentDesk() {
+  const [agentName, setAgentName] = useState<string | null>(null);
+  const [lookupQuery, setLookupQuery] = useState('');
+  const [foundInvoice, setFoundInvoice] = useState<Invoice | null>(null);
+  const [lookupMessage, setLookupMessage] = useState('');
+  const [selectedChannel, setSelectedChannel] = useState<Channel>('cash');
+  const [amountText, setAmountText] = useState('');
+  const [referenceText, setReferenceText] = useState('');
+  const [currentReceipt, setCurrentReceipt] = useState<Transaction | null>(null);
+  const [reprintReference, setReprintReference] = useState('');
+  const [reprintMessage, setReprintMessage] = useState('');
+  const [shiftTransactions, setShiftTransactions] = useState<Transaction[]>([]);
+  const [connected, setConnected] = useState(true);
+  const [recording, setRecording] = useState(false);
+
+  // Read when an answer arrives, not from the render that started the call.
+  const signedInAs = useRef<string | null>(null);
+  // Set synchronously on the press, so a second press in the same tick, before
+  // the disabled button has been drawn, still records nothing.
+  const recordingNow = useRef(false);
+  const [turns] = useState(() => ({ lookup: new TurnCounter(), refresh: new TurnCounter() }));
+
+  function signIn(name: string) {
+    signedInAs.current = name;
+    setAgentName(name);
+    void refreshShiftTransactions();
+  }
+
+  // Only the agent name changes: everything else stays on the desk for
+  // whoever signs in next.
+  function signOut() {
+    signedInAs.current = null;
+    setAgentName(null);
+  }
+
+  async function refreshShiftTransactions() {
+    const name = signedInAs.current;
+    if (name === null) return;
+    const turn = turns.refresh.begin();
+    let answer: unknown;
+    try {
+      answer = await collectionsApi.listTransactions();
+    } catch {
+      answer = undefined;
+    }
+    if (!turns.refresh.isLatest(turn)) return;
+    if (!Array.isArray(answer)) {
+      setConnected(false);
+      return;
+    }
+    setShiftTransactions((answer as Transaction[]).filter((transaction) => transaction.agent === name));
+    setConnected(true);
+  }
+
+  async function lookupInvoice() {
+    const turn = turns.lookup.begin();
+    setCurrentReceipt(null);
+    const query = lookupQuery;
+    if (isBlank(query)) {
+      setFoundInvoice(null);
+      setAmountText('');
+      setLookupMessage('Enter an invoice number or patient ID.');
+      return;
+    }
+    let invoice: Invoice;
+    try {
+      const answer: unknown = await collectionsApi.getInvoice(query);
+      if (!isInvoice(answer)) throw new Error(`No invoice found for ${query.trim()}`);
+      invoice = answer;
+    } catch (failure) {
+      if (!turns.lookup.isLatest(turn)) return;
+      setFoundInvoice(null);
+      setAmountText('');
+      setLookupMessage(failureText(failure, 'Lookup failed'));
+      return;
+    }
+    if (!turns.lookup.isLatest(turn)) return;
+    setFoundInvoice(invoice);
+    setAmountText(invoice.amount.toFixed(2));
+    setReferenceText('');
+    setLookupMessage('');
+    setConnected(true);
+  }
+
+  async function submitPayment() {
+    if (foundInvoice === null || agentName === null || recordingNow.current) return;
+    const request: PaymentRequest = {
+      invoiceId: foundInvoice.id,
+      channel: selectedChannel,
+      amount: paymentAmount(amountText),
+      reference: referenceText,
+      agent: agentName,
+    };
+    recordingNow.current = true;
+    setRecording(true);
+    let receipt: Transaction;
+    try {
+      receipt = await collectionsApi.recordPayment(request);
+    } catch (failure) {
+      setLookupMessage(failureText(failure, 'Could not record payment'));
+      return;
+    } finally {
+      recordingNow.current = false;
+      setRecording(false);
+    }
+    setCurrentReceipt(receipt);
+    setFoundInvoice(null);
+    setLookupQuery('');
+    setAmountText('');
+    setReferenceText('');
+    setLookupMessage('');
+    await refreshShiftTransactions();
+  }
+
+  async function reprintReceipt() {
+    const reference = reprintReference;
+    if (isBlank(reference)) return;
+    let receipt: Transaction;
+    try {
+      receipt = await collectionsApi.getReceipt(reference);
+    } catch (failure) {
+      setReprintMessage(failureText(failure, 'Receipt lookup failed'));
+      return;
+    }
+    setCurrentReceipt(receipt);
+    setReprintMessage('');
+    setReprintReference('');
+  }
+
+  if (agentName === null) {
+    return <SignInScreen subtitle={SUBTITLE} role={ROLE} fallbackName={FALLBACK_NAME} onSignIn={signIn} />;
+  }
+
+  return (
+    <div className="min-h-screen bg-slate-50">
+      <DeskHeader agentName={agentName} role={ROLE} subtitle={SUBTITLE} connected={connected} onSignOut={signOut} />
+      <main className="space-y-6 p-6">
+        <div className="grid gap-6 lg:grid-cols-5">
+          <div className="space-y-6 lg:col-span-3">
+            <LookupCard
+              lookupQuery={lookupQuery}
+              onLookupQueryChange={setLookupQuery}
+              lookupMessage={lookupMessage}
+              foundInvoice={foundInvoice}
+              onLookup={() => void lookupInvoice()}
+            />
+            <PaymentCard
+              selectedChannel={selectedChannel}
+              onSelectChannel={setSelectedChannel}
+              amountText={amountText}
+              onAmountTextChange={setAmountText}
+              referenceText={referenceText}
+              onReferenceTextChange={setReferenceText}
+              hasInvoice={foundInvoice !== null}
+              recording={recording}
+              onRecord={() => void submitPayment()}
+            />
+          </div>
+          <div className="lg:col-span-2">
+            <ReceiptCard
+              currentReceipt={currentReceipt}
+              reprintReference={reprintReference}
+              onReprintReferenceChange={setReprintReference}
+              reprintMessage={reprintMessage}
+              onReprint={() => void reprintReceipt()}
+            />
+          </div>
+        </div>
+        <ShiftCard shiftTransactions={shiftTransactions} agentName={agentName} />
+      </main>
+    </div>
+  );
+}

@@ -1,0 +1,48 @@
+import type { Invoice } from '@/client/records';
+import { Search } from '@/glyphs';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input } from '@/kit';
+import { isBlank } from '../blank-text';
+import { onEnter } from '../enter-key';
+import { InvoiceBox } from './invoice-box';
+
+export interface LookupCardProps {
+  lookupQuery: string;
+  onLookupQueryChange: (text: string) => void;
+  lookupMessage: string;
+  foundInvoice: Invoice | null;
+  onLookup: () => void;
+}
+
+/** The Invoice Lookup card: the search row, its note line and the invoice found. */
+export function LookupCard({
+  lookupQuery,
+  onLookupQueryChange,
+  lookupMessage,
+  foundInvoice,
+  onLookup,
+}: LookupCardProps) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Invoice Lookup</CardTitle>
+        <CardDescription>Search the centre's invoices by invoice number or patient ID.</CardDescription>
+      </CardHeader>
+      <CardContent className="space-y-4">
+        <div className="flex gap-2">
+          <Input
+            placeholder="INV-2024-00847 or P-00847"
+            value={lookupQuery}
+            onChange={(event) => onLookupQueryChange(event.target.value)}
+            onKeyDown={onEnter(onLookup)}
+          />
+          <Button onClick={onLookup} disabled={isBlank(lookupQuery)}>
+            <Search className="size-4" />
+            Search
+          </Button>
+        </div>
+        {lookupMessage !== '' && <p className="text-sm text-slate-500">{lookupMessage}</p>}
+        {foundInvoice !== null && <InvoiceBox invoice={foundInvoice} />}
+      </CardContent>
+    </Card>
+  );
+}

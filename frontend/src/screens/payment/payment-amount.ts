@@ -1,0 +1,13 @@
+/**
+ * The amount field's text as a number, by the script's standard conversion:
+ * blanks around it are ignored, a blank text is 0, and anything that is not a
+ * plain numeral (a thousands comma, a currency sign) is NaN.
+ */
+export function paymentAmount(amountText: string): number {
+  return Number(amountText);
+}
+
+/** Whether the amount text allows a payment to be recorded: a number above zero. */
+export function isPayableAmount(amountText: string): boolean {
+  return paymentAmount(amountText) > 0;
+}

@@ -1,0 +1,152 @@
+import { act, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Transaction } from '@/client/records';
+import {
+  deferred,
+  fakeCollections,
+  invoice,
+  lookupField,
+  openDesk,
+  receiptShows,
+  recordButton,
+  transaction,
+  type FakeCollections,
+} from '../test-support/desk-harness';
+
+vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
+
+let api: FakeCollections;
+beforeEach(() => {
+  api = fakeCollections();
+  api.getInvoice.mockResolvedValue(invoice({ id: 'INV-2024-00847', amount: 150 }));
+});
+
+const amountField = () => screen.getByLabelText('Amount (GHS)');
+const referenceField = () => screen.getByLabelText('Reference');
+const channelButton = (label: string) => screen.getByRole('button', { name: label });
+
+async function deskWithInvoice(userName = 'e.kpodo') {
+  const desk = await openDesk(userName);
+  await desk.user.type(lookupField(), 'INV-2024-00847{Enter}');
+  await screen.findByText('Ama Mensah');
+  return desk;
+}
+
+describe('payment recording', () => {
+  it('keeps the fields and the button closed without an invoice, while the channels still switch', async () => {
+    const { user } = await openDesk();
+    expect(amountField()).toBeDisabled();
+    expect(referenceField()).toBeDisabled();
+    expect(recordButton()).toBeDisabled();
+    const labels = within(screen.getByText('Channel', { selector: 'label' }).parentElement!)
+      .getAllByRole('button')
+      .map((button) => button.textContent);
+    expect(labels).toEqual(['Cash', 'Card', 'Mobile Money']);
+    expect(channelButton('Cash')).toHaveAttribute('data-variant', 'default');
+    await user.click(channelButton('Mobile Money'));
+    expect(channelButton('Mobile Money')).toHaveAttribute('data-variant', 'default');
+    expect(channelButton('Cash')).toHaveAttribute('data-variant', 'outline');
+  });
+
+  it.each([
+    ['', false],
+    ['0', false],
+    ['-5', false],
+    ['1,234.50', false],
+    ['GHS 20', false],
+    ['20abc', false],
+    ['0.01', true],
+  ])('with the amount %j the record button is enabled: %s', async (amount, enabled) => {
+    const { user } = await deskWithInvoice();
+    await user.clear(amountField());
+    if (amount !== '') await user.type(amountField(), amount);
+    expect(recordButton().hasAttribute('disabled')).toBe(!enabled);
+  });
+
+  it('sends the prefilled amount as a number with the fallback agent name and an empty reference', async () => {
+    api.recordPayment.mockResolvedValue(transaction());
+    const { user } = await deskWithInvoice('');
+    await user.click(channelButton('Mobile Money'));
+    await user.click(recordButton());
+    const request = api.recordPayment.mock.calls[0]![0];
+    expect(Object.keys(request)).toEqual(['invoiceId', 'channel', 'amount', 'reference', 'agent']);
+    expect(request).toEqual({
+      invoiceId: 'INV-2024-00847',
+      channel: 'momo',
+      amount: 150,
+      reference: '',
+      agent: 'Edem Kpodo',
+    });
+  });
+
+  it('sends a typed amount converted and the reference untrimmed; Enter in the fields records nothing', async () => {
+    api.recordPayment.mockResolvedValue(transaction());
+    const { user } = await deskWithInvoice();
+    await user.clear(amountField());
+    await user.type(amountField(), ' 12.5 {Enter}');
+    await user.type(referenceField(), '  slip 9 {Enter}');
+    expect(api.recordPayment).not.toHaveBeenCalled();
+    await user.click(recordButton());
+    expect(api.recordPayment).toHaveBeenCalledWith(
+      expect.objectContaining({ amount: 12.5, reference: '  slip 9 ', agent: 'e.kpodo', channel: 'cash' }),
+    );
+  });
+
+  it('shows the receipt, clears the desk for the next patient, keeps the channel and lists the payment', async () => {
+    const recorded = transaction({ id: 'TXN-00031', channel: 'card', agent: 'e.kpodo', patientName: 'Ama Mensah' });
+    api.recordPayment.mockResolvedValue(recorded);
+    const { user } = await deskWithInvoice();
+    api.listTransactions.mockResolvedValue([recorded]);
+    await user.click(channelButton('Card'));
+    await user.type(referenceField(), 'POS 77');
+    await user.click(recordButton());
+
+    await receiptShows('TXN-00031');
+    expect(screen.getByText('Patient copy — institution and bank copies queued to printer.')).toBeInTheDocument();
+    expect(lookupField()).toHaveValue('');
+    expect(amountField()).toHaveValue('');
+    expect(referenceField()).toHaveValue('');
+    expect(screen.queryByText('Amount due')).not.toBeInTheDocument();
+    expect(channelButton('Card')).toHaveAttribute('data-variant', 'default');
+    expect(await screen.findByText('1 payment collected by e.kpodo.')).toBeInTheDocument();
+    expect(api.listTransactions).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ['the service error text', new Error('Amount exceeds the balance due'), 'Amount exceeds the balance due'],
+    ['a fallback for a non-error', { status: 500 }, 'Could not record payment'],
+  ])('shows %s under the lookup field and keeps every field', async (_, failure, shown) => {
+    api.recordPayment.mockRejectedValue(failure);
+    const { user } = await deskWithInvoice();
+    await user.click(channelButton('Card'));
+    await user.type(referenceField(), 'POS 77');
+    await user.click(recordButton());
+    expect(await screen.findByText(shown)).toHaveClass('text-sm', 'text-slate-500');
+    expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
+    expect(amountField()).toHaveValue('150.00');
+    expect(referenceField()).toHaveValue('POS 77');
+    expect(channelButton('Card')).toHaveAttribute('data-variant', 'default');
+    expect(recordButton()).toBeEnabled();
+    expect(api.listTransactions).toHaveBeenCalledTimes(1);
+  });
+
+  it('records once however quickly the button is pressed twice, and holds it until the answer', async () => {
+    const answer = deferred<Transaction>();
+    api.recordPayment.mockReturnValue(answer.promise);
+    const { user } = await deskWithInvoice();
+    const button = recordButton();
+    act(() => {
+      button.click();
+      button.click();
+    });
+    await user.click(button);
+    expect(api.recordPayment).toHaveBeenCalledTimes(1);
+    expect(button).toBeDisabled();
+    await act(async () => {
+      answer.reject(new Error('Service busy'));
+      await answer.promise.catch(() => undefined);
+    });
+    await waitFor(() => expect(recordButton()).toBeEnabled());
+    expect(screen.getByText('Service busy')).toBeInTheDocument();
+  });
+});
