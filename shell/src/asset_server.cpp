@@ -1,0 +1,63 @@
+#include "shell/asset_server.hpp"
+
+#include "shell/content_type.hpp"
+
+namespace shell {
+namespace {
+
+std::string fallback_line(std::string_view path, std::string_view target) {
+  std::string line = "Asset `";
+  line.append(path).append("` not found; fallback to ").append(target);
+  return line;
+}
+
+response make_response(int status, std::string_view mime_type, std::vector<std::uint8_t> body,
+                       std::string_view origin) {
+  response out;
+  out.status = status;
+  out.mime_type = mime_type;
+  out.headers = {{"Content-Type", std::string(mime_type)},
+                 {"Access-Control-Allow-Origin", std::string(origin)}};
+  out.body = std::move(body);
+  return out;
+}
+
+}  // namespace
+
+std::string normalize_asset_path(std::string_view request_path) {
+  if (request_path.ends_with('/')) request_path.remove_suffix(1);
+  std::string path = percent_decode_utf8(request_path);
+  if (path.empty()) return "index.html";
+  if (path.starts_with('/')) path.erase(0, 1);
+  return path;
+}
+
+response serve_asset(const EmbeddedAssetTable& table, std::string_view request_path,
+                     std::string_view origin, logger& log) {
+  const std::string path = normalize_asset_path(request_path);
+  std::string key = path.starts_with('/') ? path : "/" + path;
+
+  // Each miss (absent key or undecodable stream) moves on to the next candidate.
+  auto body = table.get(key);
+  if (!body) {
+    if (log.enabled(log_level::debug)) log.debug(fallback_line(path, path + ".html"));
+    body = table.get(key + ".html");
+  }
+  if (!body) {
+    if (log.enabled(log_level::debug)) log.debug(fallback_line(path, path + "/index.html"));
+    body = table.get(key + "/index.html");
+  }
+  if (!body) {
+    if (log.enabled(log_level::debug)) log.debug(fallback_line(path, "index.html"));
+    body = table.get("/index.html");
+  }
+  if (!body) {
+    std::string message = "asset not found: " + path;
+    log.error(message);
+    return make_response(500, "text/plain", {message.begin(), message.end()}, origin);
+  }
+  const std::string_view mime_type = content_type(path, *body);
+  return make_response(200, mime_type, std::move(*body), origin);
+}
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+#include "shell/ipc_message.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+namespace {
+
+// Deeper nesting than any real argument object; refusing it before parsing
+// keeps a hostile page from making the parser build millions of nested values.
+constexpr int max_nesting = 128;
+
+error invalid(std::string why) {
+  return error{error_code::invalid_argument, "invalid IPC message: " + std::move(why)};
+}
+
+// Brackets inside strings do not count; escapes are skipped. The parser
+// checks everything else.
+bool nesting_within_limit(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_nesting) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+result<ipc_message> decode_ipc_message(std::string_view text) {
+  if (text.size() > max_ipc_message_size) return invalid("larger than 16 MiB");
+  if (!nesting_within_limit(text)) return invalid("nested too deeply");
+  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return invalid("not JSON");
+  if (!json.is_object()) return invalid("not a JSON object");
+
+  ipc_message message;
+  bool has_id = false;
+  bool has_cmd = false;
+  bool has_args = false;
+  bool has_bytes = false;
+  for (auto& [name, value] : json.items()) {
+    if (name == "id") {
+      if (!value.is_number_unsigned()) return invalid("`id` must be a non-negative integer");
+      message.id = value.get<std::uint64_t>();
+      has_id = true;
+    } else if (name == "cmd") {
+      if (!value.is_string()) return invalid("`cmd` must be a string");
+      message.cmd = value.get<std::string>();
+      has_cmd = true;
+    } else if (name == "args") {
+      message.args = payload(std::move(value));
+      has_args = true;
+    } else if (name == "bytes") {
+      if (!value.is_string()) return invalid("`bytes` must be a base64 string");
+      auto bytes = decode_base64(value.get_ref<const std::string&>());
+      if (!bytes) return invalid(bytes.error().message);
+      message.args = payload(std::move(bytes).value());
+      has_bytes = true;
+    } else {
+      return invalid("unexpected member `" + name + "`");
+    }
+  }
+  if (!has_id) return invalid("missing `id`");
+  if (!has_cmd) return invalid("missing `cmd`");
+  if (has_args && has_bytes) return invalid("`args` and `bytes` exclude each other");
+  return message;
+}
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#include "shell/log.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace shell {
+
+std::string_view to_string(log_level level) noexcept {
+  switch (level) {
+    case log_level::error: return "ERROR";
+    case log_level::warn: return "WARN";
+    case log_level::info: return "INFO";
+    case log_level::debug: return "DEBUG";
+  }
+  return "?";
+}
+
+logger::logger(log_level threshold) : logger(threshold, &logger::stderr_sink) {}
+
+logger::logger(log_level threshold, sink out) : threshold_(threshold), sink_(std::move(out)) {}
+
+void logger::set_sink(sink out) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(out);
+}
+
+void logger::set_threshold(log_level threshold) {
+  std::lock_guard lock(mutex_);
+  threshold_ = threshold;
+}
+
+bool logger::enabled(log_level level) const noexcept {
+  std::lock_guard lock(mutex_);
+  return level <= threshold_ && sink_;
+}
+
+void logger::write(log_level level, std::string_view line) {
+  std::lock_guard lock(mutex_);
+  if (level <= threshold_ && sink_) sink_(level, line);
+}
+
+void logger::stderr_sink(log_level level, std::string_view line) {
+  // One fprintf per line keeps lines from different threads whole.
+  std::string text = "[shell ";
+  text.append(to_string(level)).append("] ").append(line).push_back('\n');
+  std::fputs(text.c_str(), stderr);
+}
+
+logger& default_logger() {
+  static logger instance(log_level::info);
+  return instance;
+}
+
+}  // namespace shell
