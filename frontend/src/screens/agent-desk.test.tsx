@@ -1,9 +1,9 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { AgentDesk } from './agent-desk';
 import {
-  fakeCollections,
+  fakeCollectionsEachTest,
   invoice,
   lookupField,
   openDesk,
@@ -11,15 +11,11 @@ import {
   shownReceipt,
   signIn,
   transaction,
-  type FakeCollections,
 } from './test-support/desk-harness';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
-let api: FakeCollections;
-beforeEach(() => {
-  api = fakeCollections();
-});
+const api = fakeCollectionsEachTest();
 
 describe('AgentDesk', () => {
   it('shows only the sign-in screen and makes no request before sign-in', async () => {
@@ -28,7 +24,7 @@ describe('AgentDesk', () => {
     expect(screen.getByText('Agent Desktop — Collection Point')).toBeInTheDocument();
     expect(screen.queryByRole('banner')).not.toBeInTheDocument();
     await user.type(screen.getByLabelText('Username'), 'e.kpodo');
-    for (const operation of Object.values(api)) expect(operation).not.toHaveBeenCalled();
+    for (const operation of Object.values(api())) expect(operation).not.toHaveBeenCalled();
   });
 
   it('opens the desk with the header, the four cards and the agent name', async () => {
@@ -42,13 +38,13 @@ describe('AgentDesk', () => {
       expect(screen.getAllByText(title).length).toBeGreaterThan(0);
     }
     expect(screen.getByText('0 payments collected by Ama Owusu.')).toBeInTheDocument();
-    expect(api.listTransactions).toHaveBeenCalledTimes(1);
+    expect(api().listTransactions).toHaveBeenCalledTimes(1);
   });
 
   it('keeps the desk state across sign out, shows a fresh sign-in form and refreshes at the next sign-in', async () => {
     const { user } = await openDesk('e.kpodo');
-    api.getInvoice.mockResolvedValue(invoice({ amount: 80 }));
-    api.getReceipt.mockResolvedValue(transaction({ id: 'TXN-00007' }));
+    api().getInvoice.mockResolvedValue(invoice({ amount: 80 }));
+    api().getReceipt.mockResolvedValue(transaction({ id: 'TXN-00007' }));
     await user.type(lookupField(), 'INV-2024-00847{Enter}');
     await screen.findByText('Ama Mensah');
     await user.click(screen.getByRole('button', { name: 'Mobile Money' }));
@@ -65,7 +61,7 @@ describe('AgentDesk', () => {
 
     await signIn(user, 'a.owusu');
     await screen.findByText('a.owusu');
-    await waitFor(() => expect(api.listTransactions).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(api().listTransactions).toHaveBeenCalledTimes(2));
     expect(lookupField()).toHaveValue('INV-2024-00847');
     expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
     expect(screen.getByLabelText('Amount (GHS)')).toHaveValue('80.00');

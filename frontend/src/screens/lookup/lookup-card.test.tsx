@@ -1,22 +1,18 @@
 import { act, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Invoice } from '@/client/records';
 import {
   deferred,
-  fakeCollections,
+  fakeCollectionsEachTest,
   invoice,
   lookupField,
   openDesk,
   transaction,
-  type FakeCollections,
 } from '../test-support/desk-harness';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
-let api: FakeCollections;
-beforeEach(() => {
-  api = fakeCollections();
-});
+const api = fakeCollectionsEachTest();
 
 const searchButton = () => screen.getByRole('button', { name: 'Search' });
 const amountField = () => screen.getByLabelText('Amount (GHS)');
@@ -28,7 +24,7 @@ describe('invoice lookup', () => {
     [1234.5, 'GHS 1,234.50', '1234.50'],
   ])('shows an invoice of %d as %s due and prefills %s', async (amount, due, prefill) => {
     const { user } = await openDesk();
-    api.getInvoice.mockResolvedValue(invoice({ amount, status: 'Unpaid' }));
+    api().getInvoice.mockResolvedValue(invoice({ amount, status: 'Unpaid' }));
     await user.type(lookupField(), 'INV-2024-00847');
     await user.click(searchButton());
     expect(await screen.findByText(due)).toBeInTheDocument();
@@ -42,9 +38,9 @@ describe('invoice lookup', () => {
 
   it('sends the query as typed, blanks included, and reports not-found with the trimmed query', async () => {
     const { user } = await openDesk();
-    api.getInvoice.mockResolvedValue({} as Invoice);
+    api().getInvoice.mockResolvedValue({} as Invoice);
     await user.type(lookupField(), '  INV/7 {Enter}');
-    expect(api.getInvoice).toHaveBeenCalledWith('  INV/7 ');
+    expect(api().getInvoice).toHaveBeenCalledWith('  INV/7 ');
     expect(await screen.findByText('No invoice found for INV/7')).toHaveClass('text-sm', 'text-slate-500');
   });
 
@@ -52,7 +48,7 @@ describe('invoice lookup', () => {
     'counts the answer %j as no invoice found',
     async (answer) => {
       const { user } = await openDesk();
-      api.getInvoice.mockResolvedValue(answer as unknown as Invoice);
+      api().getInvoice.mockResolvedValue(answer as unknown as Invoice);
       await user.type(lookupField(), 'P-00001{Enter}');
       expect(await screen.findByText('No invoice found for P-00001')).toBeInTheDocument();
       expect(amountField()).toHaveValue('');
@@ -66,7 +62,7 @@ describe('invoice lookup', () => {
     ['a thrown non-error', 'boom', 'Lookup failed'],
   ])('shows %s when the call fails', async (_, failure, shown) => {
     const { user } = await openDesk();
-    api.getInvoice.mockResolvedValueOnce(invoice()).mockRejectedValueOnce(failure);
+    api().getInvoice.mockResolvedValueOnce(invoice()).mockRejectedValueOnce(failure);
     await user.type(lookupField(), 'INV-9{Enter}');
     await screen.findByText('Ama Mensah');
     await user.type(screen.getByLabelText('Reference'), 'slip 4');
@@ -81,8 +77,8 @@ describe('invoice lookup', () => {
     'on Enter with the query %j asks nothing, clears the invoice, the amount and the receipt',
     async (query) => {
       const { user } = await openDesk();
-      api.getInvoice.mockResolvedValue(invoice());
-      api.getReceipt.mockResolvedValue(transaction());
+      api().getInvoice.mockResolvedValue(invoice());
+      api().getReceipt.mockResolvedValue(transaction());
       await user.type(lookupField(), 'INV-2024-00847{Enter}');
       await screen.findByText('Ama Mensah');
       await user.type(screen.getByLabelText('Reprint by reference'), 'TXN-00001{Enter}');
@@ -95,13 +91,13 @@ describe('invoice lookup', () => {
       expect(screen.queryByText('Ama Mensah')).not.toBeInTheDocument();
       expect(amountField()).toHaveValue('');
       expect(receiptPanelEmpty()).toBe(true);
-      expect(api.getInvoice).toHaveBeenCalledTimes(1);
+      expect(api().getInvoice).toHaveBeenCalledTimes(1);
     },
   );
 
   it('empties the reference and the message on success, keeps the channel and the query', async () => {
     const { user } = await openDesk();
-    api.getInvoice.mockRejectedValueOnce(new Error('Not found')).mockResolvedValue(invoice());
+    api().getInvoice.mockRejectedValueOnce(new Error('Not found')).mockResolvedValue(invoice());
     await user.click(screen.getByRole('button', { name: 'Card' }));
     await user.type(lookupField(), 'P-00847{Enter}');
     await screen.findByText('Not found');
@@ -116,10 +112,10 @@ describe('invoice lookup', () => {
   });
 
   it('turns the badge back to connected after a failed list fetch', async () => {
-    api.listTransactions.mockRejectedValue(new Error('Failed to fetch'));
+    api().listTransactions.mockRejectedValue(new Error('Failed to fetch'));
     const { user } = await openDesk();
     expect(await screen.findByText('Offline — queue pending')).toBeInTheDocument();
-    api.getInvoice.mockRejectedValueOnce(new Error('Not found')).mockResolvedValueOnce(invoice());
+    api().getInvoice.mockRejectedValueOnce(new Error('Not found')).mockResolvedValueOnce(invoice());
     await user.type(lookupField(), 'P-00847{Enter}');
     await screen.findByText('Not found');
     expect(screen.getByText('Offline — queue pending')).toBeInTheDocument();
@@ -133,7 +129,9 @@ describe('invoice lookup', () => {
   ])('ignores an earlier lookup that %s after a newer one has answered', async (_, settleStale) => {
     const { user } = await openDesk();
     const stale = deferred<Invoice>();
-    api.getInvoice.mockReturnValueOnce(stale.promise).mockResolvedValueOnce(invoice({ patientName: 'Kofi Boateng' }));
+    api()
+      .getInvoice.mockReturnValueOnce(stale.promise)
+      .mockResolvedValueOnce(invoice({ patientName: 'Kofi Boateng' }));
     await user.type(lookupField(), 'P-1{Enter}');
     await user.type(lookupField(), '2{Enter}');
     await screen.findByText('Kofi Boateng');

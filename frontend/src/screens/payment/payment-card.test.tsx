@@ -3,22 +3,20 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '@/client/records';
 import {
   deferred,
-  fakeCollections,
+  fakeCollectionsEachTest,
   invoice,
   lookupField,
   openDesk,
   receiptShows,
   recordButton,
   transaction,
-  type FakeCollections,
 } from '../test-support/desk-harness';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
-let api: FakeCollections;
+const api = fakeCollectionsEachTest();
 beforeEach(() => {
-  api = fakeCollections();
-  api.getInvoice.mockResolvedValue(invoice({ id: 'INV-2024-00847', amount: 150 }));
+  api().getInvoice.mockResolvedValue(invoice({ id: 'INV-2024-00847', amount: 150 }));
 });
 
 const amountField = () => screen.getByLabelText('Amount (GHS)');
@@ -64,11 +62,11 @@ describe('payment recording', () => {
   });
 
   it('sends the prefilled amount as a number with the fallback agent name and an empty reference', async () => {
-    api.recordPayment.mockResolvedValue(transaction());
+    api().recordPayment.mockResolvedValue(transaction());
     const { user } = await deskWithInvoice('');
     await user.click(channelButton('Mobile Money'));
     await user.click(recordButton());
-    const request = api.recordPayment.mock.calls[0]![0];
+    const request = api().recordPayment.mock.calls[0]![0];
     expect(Object.keys(request)).toEqual(['invoiceId', 'channel', 'amount', 'reference', 'agent']);
     expect(request).toEqual({
       invoiceId: 'INV-2024-00847',
@@ -80,23 +78,23 @@ describe('payment recording', () => {
   });
 
   it('sends a typed amount converted and the reference untrimmed; Enter in the fields records nothing', async () => {
-    api.recordPayment.mockResolvedValue(transaction());
+    api().recordPayment.mockResolvedValue(transaction());
     const { user } = await deskWithInvoice();
     await user.clear(amountField());
     await user.type(amountField(), ' 12.5 {Enter}');
     await user.type(referenceField(), '  slip 9 {Enter}');
-    expect(api.recordPayment).not.toHaveBeenCalled();
+    expect(api().recordPayment).not.toHaveBeenCalled();
     await user.click(recordButton());
-    expect(api.recordPayment).toHaveBeenCalledWith(
+    expect(api().recordPayment).toHaveBeenCalledWith(
       expect.objectContaining({ amount: 12.5, reference: '  slip 9 ', agent: 'e.kpodo', channel: 'cash' }),
     );
   });
 
   it('shows the receipt, clears the desk for the next patient, keeps the channel and lists the payment', async () => {
     const recorded = transaction({ id: 'TXN-00031', channel: 'card', agent: 'e.kpodo', patientName: 'Ama Mensah' });
-    api.recordPayment.mockResolvedValue(recorded);
+    api().recordPayment.mockResolvedValue(recorded);
     const { user } = await deskWithInvoice();
-    api.listTransactions.mockResolvedValue([recorded]);
+    api().listTransactions.mockResolvedValue([recorded]);
     await user.click(channelButton('Card'));
     await user.type(referenceField(), 'POS 77');
     await user.click(recordButton());
@@ -109,14 +107,14 @@ describe('payment recording', () => {
     expect(screen.queryByText('Amount due')).not.toBeInTheDocument();
     expect(channelButton('Card')).toHaveAttribute('data-variant', 'default');
     expect(await screen.findByText('1 payment collected by e.kpodo.')).toBeInTheDocument();
-    expect(api.listTransactions).toHaveBeenCalledTimes(2);
+    expect(api().listTransactions).toHaveBeenCalledTimes(2);
   });
 
   it.each([
     ['the service error text', new Error('Amount exceeds the balance due'), 'Amount exceeds the balance due'],
     ['a fallback for a non-error', { status: 500 }, 'Could not record payment'],
   ])('shows %s under the lookup field and keeps every field', async (_, failure, shown) => {
-    api.recordPayment.mockRejectedValue(failure);
+    api().recordPayment.mockRejectedValue(failure);
     const { user } = await deskWithInvoice();
     await user.click(channelButton('Card'));
     await user.type(referenceField(), 'POS 77');
@@ -127,12 +125,12 @@ describe('payment recording', () => {
     expect(referenceField()).toHaveValue('POS 77');
     expect(channelButton('Card')).toHaveAttribute('data-variant', 'default');
     expect(recordButton()).toBeEnabled();
-    expect(api.listTransactions).toHaveBeenCalledTimes(1);
+    expect(api().listTransactions).toHaveBeenCalledTimes(1);
   });
 
   it('records once however quickly the button is pressed twice, and holds it until the answer', async () => {
     const answer = deferred<Transaction>();
-    api.recordPayment.mockReturnValue(answer.promise);
+    api().recordPayment.mockReturnValue(answer.promise);
     const { user } = await deskWithInvoice();
     const button = recordButton();
     act(() => {
@@ -140,7 +138,7 @@ describe('payment recording', () => {
       button.click();
     });
     await user.click(button);
-    expect(api.recordPayment).toHaveBeenCalledTimes(1);
+    expect(api().recordPayment).toHaveBeenCalledTimes(1);
     expect(button).toBeDisabled();
     await act(async () => {
       answer.reject(new Error('Service busy'));

@@ -1,21 +1,17 @@
 import { screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
-  fakeCollections,
+  fakeCollectionsEachTest,
   openDesk,
   receiptShows,
   shownReceipt,
   transaction,
-  type FakeCollections,
 } from '../test-support/desk-harness';
 import { receiptText } from './receipt-text';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
-let api: FakeCollections;
-beforeEach(() => {
-  api = fakeCollections();
-});
+const api = fakeCollectionsEachTest();
 
 const reprintField = () => screen.getByLabelText('Reprint by reference');
 const reprintButton = () => screen.getByRole('button', { name: 'Reprint' });
@@ -28,24 +24,24 @@ describe('receipt panel and reprint', () => {
     if (reference !== '') await user.type(reprintField(), reference);
     await user.type(reprintField(), '{Enter}');
     expect(reprintButton()).toBeDisabled();
-    expect(api.getReceipt).not.toHaveBeenCalled();
+    expect(api().getReceipt).not.toHaveBeenCalled();
     expect(screen.getByText(EMPTY_DESCRIPTION)).toBeInTheDocument();
     expect(screen.getByText('No payment recorded yet.')).toHaveClass('text-sm', 'text-slate-500');
   });
 
   it('shows the fetched receipt in place of the last one, clears field and note, and leaves the badge alone', async () => {
-    api.listTransactions.mockRejectedValue(new Error('Failed to fetch'));
+    api().listTransactions.mockRejectedValue(new Error('Failed to fetch'));
     const first = transaction({ id: 'TXN-00001' });
     const second = transaction({ id: 'TXN-00002', channel: 'momo', reference: 'MM 1' });
-    api.getReceipt
-      .mockResolvedValueOnce(first)
+    api()
+      .getReceipt.mockResolvedValueOnce(first)
       .mockRejectedValueOnce(new Error('No transaction TXN-0'))
       .mockResolvedValueOnce(second);
     const { user } = await openDesk();
     await screen.findByText('Offline — queue pending');
 
     await user.type(reprintField(), ' TXN-00001 {Enter}');
-    expect(api.getReceipt).toHaveBeenLastCalledWith(' TXN-00001 ');
+    expect(api().getReceipt).toHaveBeenLastCalledWith(' TXN-00001 ');
     await screen.findByText(SHOWN_DESCRIPTION);
     await user.type(reprintField(), 'TXN-0{Enter}');
     await screen.findByText('No transaction TXN-0');
@@ -66,7 +62,9 @@ describe('receipt panel and reprint', () => {
     ['the service error text', new Error('Unknown reference'), 'Unknown reference'],
     ['a fallback for a non-error', null, 'Receipt lookup failed'],
   ])('on failure shows %s and keeps the receipt and the typed reference', async (_, failure, shown) => {
-    api.getReceipt.mockResolvedValueOnce(transaction({ id: 'TXN-00001' })).mockRejectedValueOnce(failure);
+    api()
+      .getReceipt.mockResolvedValueOnce(transaction({ id: 'TXN-00001' }))
+      .mockRejectedValueOnce(failure);
     const { user } = await openDesk();
     await user.type(reprintField(), 'TXN-00001{Enter}');
     await screen.findByText(SHOWN_DESCRIPTION);

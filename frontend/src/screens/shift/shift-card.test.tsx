@@ -1,25 +1,21 @@
 import { act, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '@/client/records';
 import {
   deferred,
-  fakeCollections,
+  fakeCollectionsEachTest,
   invoice,
   lookupField,
   openDesk,
   recordButton,
   signIn,
   transaction,
-  type FakeCollections,
 } from '../test-support/desk-harness';
 import { shiftSummary } from './shift-card';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
-let api: FakeCollections;
-beforeEach(() => {
-  api = fakeCollections();
-});
+const api = fakeCollectionsEachTest();
 
 const bodyRows = () => within(screen.getAllByRole('rowgroup')[1]!).getAllByRole('row');
 const cellTexts = (row: HTMLElement) =>
@@ -51,7 +47,7 @@ describe('shift transactions and the connection badge', () => {
   });
 
   it("lists only the agent's own payments, exactly by name and in the service's order", async () => {
-    api.listTransactions.mockResolvedValue([
+    api().listTransactions.mockResolvedValue([
       transaction({
         id: 'T1',
         agent: 'e.kpodo',
@@ -94,13 +90,13 @@ describe('shift transactions and the connection badge', () => {
     ['an object answer', () => Promise.resolve({ transactions: [] })],
     ['a null answer', () => Promise.resolve(null)],
   ])('after %s turns the badge amber and keeps the rows', async (_, failingAnswer) => {
-    api.listTransactions.mockResolvedValueOnce([transaction({ id: 'T1', agent: 'e.kpodo' })]);
+    api().listTransactions.mockResolvedValueOnce([transaction({ id: 'T1', agent: 'e.kpodo' })]);
     const { user } = await openDesk('e.kpodo');
     expect(await screen.findByText('1 payment collected by e.kpodo.')).toBeInTheDocument();
     const badge = screen.getByText('Local server connected');
     expect(badge).toHaveClass('border-emerald-200', 'bg-emerald-50', 'text-emerald-700');
 
-    api.listTransactions.mockImplementation(failingAnswer as unknown as () => Promise<Transaction[]>);
+    api().listTransactions.mockImplementation(failingAnswer as unknown as () => Promise<Transaction[]>);
     await user.click(screen.getByRole('button', { name: 'Sign out' }));
     await signIn(user, 'e.kpodo');
     const offline = await screen.findByText('Offline — queue pending');
@@ -113,9 +109,9 @@ describe('shift transactions and the connection badge', () => {
   it('does not let the sign-in fetch, answering last, undo the list fetched after a payment', async () => {
     const signInList = deferred<Transaction[]>();
     const recorded = transaction({ id: 'TXN-00009', agent: 'e.kpodo', patientName: 'Ama Mensah' });
-    api.listTransactions.mockReturnValueOnce(signInList.promise).mockResolvedValueOnce([recorded]);
-    api.getInvoice.mockResolvedValue(invoice());
-    api.recordPayment.mockResolvedValue(recorded);
+    api().listTransactions.mockReturnValueOnce(signInList.promise).mockResolvedValueOnce([recorded]);
+    api().getInvoice.mockResolvedValue(invoice());
+    api().recordPayment.mockResolvedValue(recorded);
     const { user } = await openDesk('e.kpodo');
     await user.type(lookupField(), 'INV-2024-00847{Enter}');
     await screen.findByText('Amount due');

@@ -1,6 +1,6 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { expect, vi } from 'vitest';
+import { beforeEach, expect, vi } from 'vitest';
 import { collectionsApi } from '@/client/collections-api';
 import type { Invoice, Transaction } from '@/client/records';
 import { AgentDesk } from '../agent-desk';
@@ -63,6 +63,15 @@ export function fakeCollections() {
 }
 
 export type FakeCollections = ReturnType<typeof fakeCollections>;
+
+/** Fakes the service afresh before each test of the calling file; the spies are read through the getter. */
+export function fakeCollectionsEachTest(): () => FakeCollections {
+  let api: FakeCollections | undefined;
+  beforeEach(() => {
+    api = fakeCollections();
+  });
+  return () => api!;
+}
 
 /** Fills in the sign-in form and presses the button; the credential check is the test's own. */
 export async function signIn(user: ReturnType<typeof userEvent.setup>, userName: string, password = 'secret') {
