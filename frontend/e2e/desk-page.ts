@@ -1,0 +1,78 @@
+// Steps an agent takes on the desk, written once for every journey.
+import type { Locator, Page } from 'playwright-core';
+import { inject } from 'vitest';
+import { controlStandIn, startBrowser, type StandInState } from './support/index.mjs';
+
+/** The demo agent of the development roster (frontend/rosters/demo.json). */
+export const DEMO_USER = 'e.kpodo';
+export const DEMO_PASSWORD = 'zuvo-demo-2026';
+
+export const standIn = (
+  action: 'reset' | 'answering' | 'delay' | 'requests',
+  body?: { shift?: number; agent?: string; answering?: boolean; ms?: number },
+): Promise<StandInState> => controlStandIn(inject('serviceUrl'), action, body);
+
+/** A fresh browser on the sign-in screen, with the stand-in's data reset. */
+export async function openSignIn(viewport = { width: 1280, height: 860 }) {
+  await standIn('reset');
+  const browser = await startBrowser(viewport);
+  const page = await browser.context.newPage();
+  await page.goto(inject('pageUrl'));
+  await page.getByLabel('Username').waitFor();
+  return { page, close: browser.close };
+}
+
+export async function signIn(page: Page, userName = DEMO_USER, password = DEMO_PASSWORD) {
+  await page.getByLabel('Username').fill(userName);
+  await page.getByLabel('Password').fill(password);
+  await page.getByRole('button', { name: 'Sign in as Collection Agent' }).click();
+}
+
+export async function signInToDesk(page: Page, userName = DEMO_USER) {
+  await signIn(page, userName);
+  await page.getByRole('heading', { level: 1, name: 'Orvu Community Bank' }).waitFor();
+}
+
+export const lookupField = (page: Page) => page.getByPlaceholder('INV-2024-00847 or P-00847');
+export const recordButton = (page: Page) => page.getByRole('button', { name: 'Record Payment' });
+export const receiptBlock = (page: Page) => page.locator('.receipt');
+
+export const card = (page: Page, title: string) =>
+  page.locator('[data-slot="card"]').filter({ has: page.locator('[data-slot="card-title"]', { hasText: title }) });
+
+/** Searches and waits until the lookup card's invoice box shows the patient. */
+export async function findInvoice(page: Page, query: string, patientName: string) {
+  await lookupField(page).fill(query);
+  await page.getByRole('button', { name: 'Search' }).click();
+  await card(page, 'Invoice Lookup').getByText(patientName, { exact: true }).waitFor();
+}
+
+/** Picks the channel, sets the reference and records; waits for the receipt of the payment. */
+export async function recordPayment(page: Page, channelLabel: string, reference: string) {
+  await page.getByRole('button', { name: channelLabel, exact: true }).click();
+  await page.getByLabel('Reference', { exact: true }).fill(reference);
+  const before = (await receiptBlock(page).count()) > 0 ? await receiptBlock(page).textContent() : null;
+  await recordButton(page).click();
+  await page.waitForFunction((previous) => {
+    const block = document.querySelector('.receipt');
+    return block !== null && block.textContent !== previous;
+  }, before);
+}
+
+/** The receipt block's text as lines, as the agent reads them. */
+export async function receiptLines(page: Page): Promise<string[]> {
+  return ((await receiptBlock(page).textContent()) ?? '').split('\n');
+}
+
+/** The rows of the shift table's body, cell texts trimmed. */
+export async function shiftRows(page: Page): Promise<string[][]> {
+  return page
+    .locator('[data-slot="table-body"] tr')
+    .evaluateAll((rows) =>
+      rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent?.trim() ?? '')),
+    );
+}
+
+export async function waitForText(scope: Page | Locator, text: string) {
+  await scope.getByText(text, { exact: true }).first().waitFor();
+}

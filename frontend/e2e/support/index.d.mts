@@ -1,0 +1,35 @@
+// Types of ./index.mjs for the TypeScript journeys (the support modules are
+// plain ES modules so the render bench can run them under node directly).
+import type { BrowserContext } from 'playwright-core';
+
+export interface DeskUnderTest {
+  /** The origin serving the built document. */
+  pageUrl: string;
+  /** The stand-in Collections service the build talks to. */
+  serviceUrl: string;
+  close(): Promise<void>;
+}
+
+export interface StandInState {
+  /** "METHOD /path" of every request the service answered since the last reset, POST bodies appended. */
+  requests: string[];
+  answering: boolean;
+}
+
+export function startDeskUnderTest(): Promise<DeskUnderTest>;
+
+/**
+ * reset: fresh invoices and `shift` transactions under `agent`;
+ * answering: drop every connection while false; delay: hold answers `ms`;
+ * requests: read the request log.
+ */
+export function controlStandIn(
+  serviceUrl: string,
+  action: 'reset' | 'answering' | 'delay' | 'requests',
+  body?: { shift?: number; agent?: string; answering?: boolean; ms?: number },
+): Promise<StandInState>;
+
+export function startBrowser(viewport?: {
+  width: number;
+  height: number;
+}): Promise<{ context: BrowserContext; close(): Promise<void> }>;

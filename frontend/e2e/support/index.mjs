@@ -1,0 +1,4 @@
+// @ts-check
+// What the journeys and the render bench use to put the desk up in a browser.
+export { startBrowser } from './browser.mjs';
+export { controlStandIn, startDeskUnderTest } from './desk-under-test.mjs';

@@ -1,0 +1,156 @@
+// @ts-check
+// A stand-in for the Collections service: the five operations of the desk's
+// contract over plain HTTP on loopback, CORS for one allowed origin, and a
+// control path (/__stand-in/…) through which a test resets the data, holds
+// answers back, or makes the service stop answering altogether.
+import { createServer } from 'node:http';
+import { listenOnLoopback } from './listen-on-loopback.mjs';
+import { seedInvoices, shiftOf } from './stand-in-data.mjs';
+
+const CHANNELS = new Set(['cash', 'card', 'momo']);
+
+/**
+ * @param {{ allowOrigin: string }} options
+ * @returns {Promise<{ url: string, close: () => Promise<void> }>}
+ */
+export async function startStandInService({ allowOrigin }) {
+  const state = {
+    invoices: seedInvoices(),
+    /** @type {Array<Record<string, unknown>>} */
+    transactions: [],
+    answering: true,
+    delayMs: 0,
+    /** @type {string[]} */
+    requests: [],
+  };
+
+  /** @param {{ shift?: number, agent?: string }} options */
+  function reset({ shift = 0, agent = 'e.kpodo' } = {}) {
+    state.invoices = seedInvoices();
+    state.transactions = shiftOf(shift, agent);
+    state.answering = true;
+    state.delayMs = 0;
+    state.requests = [];
+  }
+
+  function recordPayment(/** @type {any} */ body) {
+    const invoice = state.invoices.find((candidate) => candidate.id === body?.invoiceId);
+    if (invoice === undefined) return [404, { error: `No invoice ${String(body?.invoiceId)}` }];
+    if (!CHANNELS.has(body.channel)) return [400, { error: `Unknown channel ${String(body.channel)}` }];
+    if (typeof body.amount !== 'number' || !(body.amount > 0)) return [400, { error: 'Amount must be above zero' }];
+    const transaction = {
+      id: `TXN-${String(state.transactions.length + 1).padStart(5, '0')}`,
+      invoiceId: invoice.id,
+      patientName: invoice.patientName,
+      patientId: invoice.patientId,
+      service: invoice.service,
+      channel: body.channel,
+      reference: String(body.reference ?? ''),
+      amount: body.amount,
+      agent: String(body.agent ?? ''),
+      time: new Date().toISOString(),
+    };
+    state.transactions.push(transaction);
+    return [201, transaction];
+  }
+
+  /** @returns {[number, unknown]} */
+  function answer(/** @type {string} */ method, /** @type {string} */ path, /** @type {unknown} */ body) {
+    const segments = path.split('/').slice(1);
+    if (segments[0] !== 'api') return [404, { error: 'Not found' }];
+    const [, collection, key, ...rest] = segments;
+    if (rest.length > 0) return [404, { error: 'Not found' }];
+    if (method === 'GET' && collection === 'invoices' && key !== undefined) {
+      const query = decodeURIComponent(key).trim();
+      const invoice = state.invoices.find((candidate) => candidate.id === query || candidate.patientId === query);
+      return invoice ? [200, invoice] : [404, { error: `No invoice matches ${query}` }];
+    }
+    if (collection === 'transactions' && key === undefined) {
+      if (method === 'GET') return [200, state.transactions];
+      if (method === 'POST') return recordPayment(body);
+    }
+    if (method === 'GET' && collection === 'transactions' && key !== undefined) {
+      const reference = decodeURIComponent(key).trim();
+      const transaction = state.transactions.find((candidate) => candidate.id === reference);
+      return transaction ? [200, transaction] : [404, { error: `No transaction with reference ${reference}` }];
+    }
+    if (method === 'GET' && collection === 'summary' && key === undefined) {
+      const total = state.transactions.reduce((sum, t) => sum + Number(t.amount), 0);
+      return [200, { count: state.transactions.length, total }];
+    }
+    return [404, { error: 'Not found' }];
+  }
+
+  function control(/** @type {string} */ action, /** @type {any} */ body) {
+    if (action === 'reset') reset(body ?? {});
+    else if (action === 'answering') state.answering = body?.answering === true;
+    else if (action === 'delay') state.delayMs = Number(body?.ms ?? 0);
+    else if (action !== 'requests') return [404, { error: `No control ${action}` }];
+    return [200, { requests: state.requests, answering: state.answering }];
+  }
+
+  const server = createServer((request, response) => {
+    const chunks = /** @type {Buffer[]} */ ([]);
+    request.on('data', (chunk) => chunks.push(chunk));
+    request.on('end', () => {
+      const path = (request.url ?? '/').split('?')[0] ?? '/';
+      const method = request.method ?? 'GET';
+      const text = Buffer.concat(chunks).toString('utf8');
+      let json;
+      try {
+        json = text === '' ? undefined : JSON.parse(text);
+      } catch {
+        send(response, 400, { error: 'The body is not JSON' }, corsHeaders(request.headers.origin, allowOrigin));
+        return;
+      }
+      if (path.startsWith('/__stand-in/')) {
+        send(response, ...control(path.slice('/__stand-in/'.length), json));
+        return;
+      }
+      // "Not answering" looks to the browser like a dropped connection, the
+      // way a service that went away mid-shift would.
+      if (!state.answering) {
+        request.socket.destroy();
+        return;
+      }
+      const cors = corsHeaders(request.headers.origin, allowOrigin);
+      if (method === 'OPTIONS') {
+        response.writeHead(cors ? 204 : 403, cors ?? {}).end();
+        return;
+      }
+      state.requests.push(`${method} ${path}${method === 'POST' ? ` ${text}` : ''}`);
+      let [status, body] = [500, /** @type {unknown} */ ({ error: 'Stand-in failure' })];
+      try {
+        [status, body] = answer(method, path, json);
+      } catch (error) {
+        [status, body] = [400, { error: /** @type {Error} */ (error).message }];
+      }
+      setTimeout(() => send(response, status, body, cors), state.delayMs);
+    });
+  });
+  reset();
+  return listenOnLoopback(server);
+}
+
+/** @param {string | undefined} origin @param {string} allowOrigin */
+function corsHeaders(origin, allowOrigin) {
+  if (origin !== allowOrigin) return null;
+  return {
+    'Access-Control-Allow-Origin': allowOrigin,
+    'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+    'Access-Control-Allow-Headers': 'Content-Type',
+    Vary: 'Origin',
+  };
+}
+
+/**
+ * @param {import('node:http').ServerResponse} response
+ * @param {number} status
+ * @param {unknown} body
+ * @param {Record<string, string> | null} [extraHeaders]
+ */
+function send(response, status, body, extraHeaders = null) {
+  const text = JSON.stringify(body);
+  response.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...(extraHeaders ?? {}) });
+  response.end(text);
+}
