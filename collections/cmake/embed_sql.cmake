@@ -1,0 +1,32 @@
+# Writes OUTPUT: a C++ source holding every numbered migration of SQL_DIR as a
+# byte array, in file-name order, so the binary carries its own schema.
+file(GLOB migrations "${SQL_DIR}/[0-9][0-9][0-9]_*.sql")
+list(SORT migrations)
+set(arrays "")
+set(entries "")
+set(index 0)
+foreach(file ${migrations})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND arrays "constexpr unsigned char migration_${index}[] = {${bytes}0x00};\n")
+  string(APPEND entries "    {\"${name}\", {reinterpret_cast<const char*>(migration_${index}), sizeof(migration_${index}) - 1}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "// Generated from ${SQL_DIR} at build time; do not edit.
+#include \"migrations.hpp\"
+
+namespace collections {
+namespace {
+${arrays}}  // namespace
+
+std::span<const Migration> embedded_migrations() {
+  static const Migration table[] = {
+${entries}  };
+  return table;
+}
+
+}  // namespace collections
+")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

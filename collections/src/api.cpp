@@ -1,0 +1,97 @@
+#include "api.hpp"
+
+#include <algorithm>
+
+#include "error_body.hpp"
+
+namespace collections {
+namespace {
+
+// True when method is one of the comma-separated methods.
+bool listed(std::string_view methods, std::string_view method) {
+  for (std::size_t start = 0; start < methods.size();) {
+    auto end = std::min(methods.find(',', start), methods.size());
+    if (methods.substr(start, end - start) == method) return true;
+    start = end + 2;  // past ", "
+  }
+  return false;
+}
+
+bool is_json(std::string_view content_type) {
+  const auto media = content_type.substr(0, content_type.find(';'));
+  const auto end = media.find_last_not_of(" \t");
+  const auto type = media.substr(0, end == media.npos ? 0 : end + 1);
+  return boost::beast::iequals(type, "application/json");
+}
+
+Response preflight_answer(std::string_view origin, const char* methods) {
+  Response response{http::status::no_content, 11};
+  response.set(http::field::access_control_allow_origin, origin);
+  response.set(http::field::access_control_allow_methods, methods);
+  response.set(http::field::access_control_allow_headers, "Content-Type");
+  // The desk asks before every request; let the browser reuse the answer for 10 minutes.
+  response.set(http::field::access_control_max_age, "600");
+  response.set(http::field::vary,
+               "Origin, Access-Control-Request-Method, Access-Control-Request-Headers");
+  return response;
+}
+
+}  // namespace
+
+Api::Api(Routes& routes, CorsPolicy cors) : routes_(routes), cors_(std::move(cors)) {}
+
+void Api::handle(Request& request, Respond respond) {
+  const std::string origin(request[http::field::origin]);
+  const bool cross_origin = request.find(http::field::origin) != request.end();
+  // Every answer to an allowed origin names that origin; others get no grant.
+  auto answer = [this, origin, cross_origin, respond](Response response) {
+    if (cross_origin && cors_.allows(origin)) {
+      response.set(http::field::access_control_allow_origin, origin);
+    }
+    if (response.find(http::field::vary) == response.end()) response.set(http::field::vary, "Origin");
+    respond(std::move(response));
+  };
+
+  const auto target = match_target(request.target());
+  const std::string path(request.target().substr(0, request.target().find('?')));
+  if (!target.valid) return answer(error_response({400, "The request path is malformed"}));
+  if (cross_origin && !cors_.allows(origin)) {
+    return answer(error_response({403, "The origin " + origin + " may not use this service"}));
+  }
+  if (!target.match) return answer(error_response({404, "There is no endpoint " + path}));
+  const auto& match = *target.match;
+
+  if (request.method() == http::verb::options) {
+    const auto requested = request.find(http::field::access_control_request_method);
+    if (!cross_origin || requested == request.end()) {
+      Response response{http::status::no_content, 11};
+      response.set(http::field::allow, std::string(match.methods) + ", OPTIONS");
+      return answer(std::move(response));
+    }
+    if (auto refusal = cors_.refuse_preflight(
+            requested->value(), request[http::field::access_control_request_headers],
+            match.methods)) {
+      return answer(error_response({403, *refusal}));
+    }
+    return answer(preflight_answer(origin, match.methods));
+  }
+
+  const std::string method(request.method_string());
+  if (!listed(match.methods, method)) {
+    auto response = error_response({405, method + " is not allowed on " + path});
+    response.set(http::field::allow, std::string(match.methods) + ", OPTIONS");
+    return answer(std::move(response));
+  }
+  if (request.method() == http::verb::post && !is_json(request[http::field::content_type])) {
+    return answer(error_response(
+        {415, "Send the request body as JSON with the header Content-Type: application/json"}));
+  }
+
+  try {
+    routes_.handle(match, request, answer);
+  } catch (const std::exception&) {
+    answer(error_response({500, "The service could not answer this request"}));
+  }
+}
+
+}  // namespace collections

@@ -1,0 +1,75 @@
+#include "cors.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace collections {
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+CorsPolicy::CorsPolicy(std::vector<std::string> allowed_origins)
+    : origins_(std::move(allowed_origins)) {}
+
+bool CorsPolicy::allows(std::string_view origin) const {
+  return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
+}
+
+std::optional<std::string> CorsPolicy::refuse_preflight(std::string_view requested_method,
+                                                        std::string_view requested_headers,
+                                                        std::string_view methods) const {
+  bool method_ok = false;
+  for (std::size_t start = 0; start <= methods.size();) {
+    const auto end = std::min(methods.find(',', start), methods.size());
+    method_ok |= trim_blanks(methods.substr(start, end - start)) == requested_method;
+    start = end + 1;
+  }
+  if (!method_ok) {
+    return "This path does not accept " + std::string(requested_method) + " requests";
+  }
+  for (std::size_t start = 0; start <= requested_headers.size();) {
+    const auto end = std::min(requested_headers.find(',', start), requested_headers.size());
+    const auto name = trim_blanks(requested_headers.substr(start, end - start));
+    if (!name.empty() && !same_letters(name, "content-type")) {
+      return "The request header " + std::string(name) + " is not allowed";
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_origin_syntax(std::string_view origin) {
+  const auto separator = origin.find("://");
+  const auto bad = [&] {
+    return "\"" + std::string(origin) + "\" is not an origin such as zuvo://localhost or " +
+           "https://desk.example.com:8443";
+  };
+  if (separator == origin.npos || separator == 0) return bad();
+  const auto scheme = origin.substr(0, separator);
+  const auto host = origin.substr(separator + 3);
+  const auto scheme_ok = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+           c == '+' || c == '-' || c == '.';
+  });
+  const auto host_ok = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+           c == '-' || c == '.' || c == ':' || c == '[' || c == ']';
+  });
+  if (!scheme_ok || !host_ok) return bad();
+  return std::nullopt;
+}
+
+}  // namespace collections

@@ -1,0 +1,40 @@
+#pragma once
+// Cross-origin access: only the origins on the allow list given at start-up
+// may call the service from a browser, each answered with its own origin
+// (never "*"), and a preflight may ask for nothing beyond the one request
+// header the desk sends, Content-Type.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace collections {
+
+/// The web document's own origin: the desk window's custom scheme.
+inline constexpr std::string_view kDeskOrigin = "zuvo://localhost";
+
+class CorsPolicy {
+ public:
+  explicit CorsPolicy(std::vector<std::string> allowed_origins);
+
+  bool allows(std::string_view origin) const;
+
+  /// Why a preflight is refused, or nullopt when it may go ahead. methods is
+  /// the path's comma-separated method list.
+  std::optional<std::string> refuse_preflight(std::string_view requested_method,
+                                              std::string_view requested_headers,
+                                              std::string_view methods) const;
+
+  const std::vector<std::string>& origins() const { return origins_; }
+
+ private:
+  std::vector<std::string> origins_;
+};
+
+/// An origin as a browser sends it: scheme "://" host, and ":" port when
+/// there is one; no path, no "*" and no "null". Returns the error text, or
+/// nullopt when the text is such an origin.
+std::optional<std::string> check_origin_syntax(std::string_view origin);
+
+}  // namespace collections

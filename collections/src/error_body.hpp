@@ -1,0 +1,16 @@
+#pragma once
+// Every answer's body is made here: JSON records, and the one error body
+// {"error": "..."} that every failure of every layer is rendered into.
+
+#include <nlohmann/json.hpp>
+
+#include "api_error.hpp"
+#include "http_types.hpp"
+
+namespace collections {
+
+Response json_response(http::status status, const nlohmann::ordered_json& body);
+Response json_response(http::status status, std::shared_ptr<const std::string> encoded);
+Response error_response(const ApiError& error);
+
+}  // namespace collections

@@ -1,0 +1,128 @@
+#include "options.hpp"
+
+#include <boost/asio/ip/address.hpp>
+#include <charconv>
+
+#include "cors.hpp"
+
+namespace collections {
+namespace {
+
+std::optional<unsigned short> parse_port(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return std::nullopt;
+  return static_cast<unsigned short>(value);
+}
+
+}  // namespace
+
+std::optional<ListenAddress> parse_listen(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string host = text.substr(0, colon);
+  const auto port = parse_port(std::string_view(text).substr(colon + 1));
+  if (!port) return std::nullopt;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return std::nullopt;  // an IPv6 address needs its brackets
+  }
+  if (host == "localhost") host = "127.0.0.1";
+  boost::system::error_code ec;
+  boost::asio::ip::make_address(host, ec);
+  if (ec) return std::nullopt;
+  return ListenAddress{host, *port};
+}
+
+bool is_loopback(const ListenAddress& address) {
+  boost::system::error_code ec;
+  const auto ip = boost::asio::ip::make_address(address.host, ec);
+  return !ec && ip.is_loopback();
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  auto& o = parsed.options;
+  const auto fail = [&](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      return parsed;
+    }
+    if (i + 1 >= args.size()) {
+      return fail(name.starts_with("--") ? name + " needs a value" : "unknown argument " + name);
+    }
+    const std::string& value = args[++i];
+    if (name == "--listen") {
+      const auto listen = parse_listen(value);
+      if (!listen) return fail("--listen wants HOST:PORT with an IP address, not " + value);
+      o.listen = *listen;
+    } else if (name == "--database") {
+      o.database = value;
+    } else if (name == "--allow-origin") {
+      if (auto problem = check_origin_syntax(value)) return fail("--allow-origin: " + *problem);
+      o.allowed_origins.push_back(value);
+    } else if (name == "--seed") {
+      if (value != "demo") return fail("--seed knows only the data set \"demo\"");
+      o.seed_demo = true;
+    } else if (name == "--tls-cert") {
+      o.tls_cert = value;
+    } else if (name == "--tls-key") {
+      o.tls_key = value;
+    } else if (name == "--threads") {
+      const auto n = parse_port(value);
+      if (!n || *n < 1 || *n > 64) return fail("--threads wants a number from 1 to 64");
+      o.threads = *n;
+    } else {
+      return fail("unknown option " + name);
+    }
+  }
+  if (o.tls_cert.empty() != o.tls_key.empty()) {
+    return fail("--tls-cert and --tls-key go together");
+  }
+  if (!o.tls() && !is_loopback(o.listen)) {
+    return fail("plain HTTP is served only on a loopback address; give --tls-cert and --tls-key "
+                "to listen on " + o.listen.host);
+  }
+  if (o.allowed_origins.empty()) o.allowed_origins.emplace_back(kDeskOrigin);
+  return parsed;
+}
+
+std::string usage() {
+  return R"(Usage: zuvo-collections [options]
+
+The reference Collections service of Orvu ZUVO Agent Desktop: invoices,
+payments and receipts over HTTP(S) with JSON, kept in one SQLite file.
+
+Options:
+  --listen HOST:PORT     address to listen on (default 127.0.0.1:8787); HOST is
+                         an IPv4 address, [IPv6] or localhost; port 0 picks a
+                         free port, printed at start-up
+  --database PATH        SQLite database file, created when missing
+                         (default collections.db)
+  --allow-origin ORIGIN  a web origin that may call the service from a browser,
+                         such as zuvo://localhost; repeat for more. When given,
+                         the list replaces the default, which is the desk's own
+                         origin zuvo://localhost
+  --seed demo            fill an empty database with the demo invoices
+                         INV-2024-00001 upward; a database that already holds
+                         invoices is left alone
+  --tls-cert FILE        serve HTTPS with this PEM certificate (chain)
+  --tls-key FILE         and this PEM private key; both are required to listen
+                         on anything but a loopback address
+  --threads N            I/O threads (default 2)
+  -h, --help             show this text
+
+Endpoints: GET /api/invoices/{invoice number or patient ID},
+GET /api/transactions (today, UTC, latest first), POST /api/transactions,
+GET /api/transactions/{TXN id}, GET /api/summary.
+SIGTERM or SIGINT stops it after the requests under way have been answered.
+)";
+}
+
+}  // namespace collections

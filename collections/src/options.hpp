@@ -1,0 +1,46 @@
+#pragma once
+// The command line of zuvo-collections.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace collections {
+
+struct ListenAddress {
+  std::string host;  // an IP address, as written (without brackets)
+  unsigned short port = 0;
+};
+
+struct Options {
+  ListenAddress listen{"127.0.0.1", 8787};
+  std::string database = "collections.db";
+  std::vector<std::string> allowed_origins;  // the desk's origin when none is given
+  bool seed_demo = false;
+  std::string tls_cert;
+  std::string tls_key;
+  int threads = 2;
+  bool help = false;
+
+  bool tls() const { return !tls_cert.empty(); }
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is usable
+};
+
+/// Reads the arguments after the program name, and checks them together:
+/// certificate and key come as a pair, and plain HTTP is allowed only on a
+/// loopback address.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+/// "HOST:PORT" or "[IPv6]:PORT"; "localhost" means 127.0.0.1.
+std::optional<ListenAddress> parse_listen(const std::string& text);
+
+bool is_loopback(const ListenAddress& address);
+
+/// The --help text.
+std::string usage();
+
+}  // namespace collections

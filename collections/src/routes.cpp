@@ -1,0 +1,71 @@
+#include "routes.hpp"
+
+#include "error_body.hpp"
+
+namespace collections {
+
+Routes::Routes(CollectionsService& service, RunOnWriter run_on_writer)
+    : service_(service), run_on_writer_(std::move(run_on_writer)) {}
+
+void Routes::handle(const RouteMatch& match, Request& request, const Respond& respond) {
+  switch (match.route) {
+    case Route::invoice:
+      return respond(invoice(match.argument));
+    case Route::transaction:
+      return respond(transaction(match.argument));
+    case Route::summary:
+      return respond(summary());
+    case Route::transactions:
+      if (request.method() == http::verb::post) {
+        return record_payment(std::move(request.body()), respond);
+      }
+      return respond(transactions());
+  }
+}
+
+Response Routes::invoice(const std::string& query) {
+  const auto found = service_.find_invoice(query);
+  return found ? json_response(http::status::ok, to_json(found.value()))
+               : error_response(found.error());
+}
+
+Response Routes::transaction(const std::string& reference) {
+  const auto found = service_.find_transaction(reference);
+  return found ? json_response(http::status::ok, to_json(found.value()))
+               : error_response(found.error());
+}
+
+Response Routes::transactions() {
+  // Generation first: the list read after it is at least that new.
+  const auto generation = service_.generation();
+  const auto day = service_.today();
+  auto body = list_cache_.find(day.date, generation);
+  if (!body) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& t : service_.transactions_on(day)) list.push_back(to_json(t));
+    body = std::make_shared<const std::string>(
+        list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    list_cache_.keep(day.date, generation, body);
+  }
+  return json_response(http::status::ok, body);
+}
+
+Response Routes::summary() {
+  return json_response(http::status::ok, to_json(service_.summary_of(service_.today())));
+}
+
+void Routes::record_payment(std::string body, const Respond& respond) {
+  run_on_writer_([this, decoded = decode_object(body), respond] {
+    Response response;
+    try {
+      const auto recorded = service_.record_payment(decoded);
+      response = recorded ? json_response(http::status::created, to_json(recorded.value()))
+                          : error_response(recorded.error());
+    } catch (const std::exception&) {
+      response = error_response({500, "The payment could not be recorded; nothing was saved"});
+    }
+    respond(std::move(response));
+  });
+}
+
+}  // namespace collections

@@ -1,0 +1,110 @@
+#include "server.hpp"
+
+#include <thread>
+
+#include "session.hpp"
+
+namespace collections {
+namespace {
+
+using tcp = net::ip::tcp;
+
+// How long requests under way may take to finish after a stop signal.
+constexpr auto kDrainDeadline = std::chrono::seconds(10);
+
+}  // namespace
+
+Server::Server(const ListenAddress& listen, int threads, Api& api, AccessLog& log,
+               net::ssl::context* tls)
+    : contexts_([threads] {
+        std::vector<std::unique_ptr<net::io_context>> all;
+        // One thread per context: a connection's handlers never run in parallel.
+        for (int i = 0; i < threads; ++i) all.push_back(std::make_unique<net::io_context>(1));
+        return all;
+      }()),
+      acceptor_(*contexts_.front()),
+      signals_(*contexts_.front(), SIGINT, SIGTERM),
+      tls_(tls),
+      log_(log),
+      connection_context_{api, log, registry_, stopping_} {
+  for (auto& context : contexts_) keep_running_.push_back(net::make_work_guard(*context));
+  const tcp::endpoint endpoint(net::ip::make_address(listen.host), listen.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(net::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(net::socket_base::max_listen_connections);
+}
+
+Server::~Server() = default;
+
+std::string Server::url() const {
+  const auto endpoint = acceptor_.local_endpoint();
+  const auto address = endpoint.address();
+  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(endpoint.port());
+}
+
+void Server::run() {
+  signals_.async_wait([this](boost::system::error_code ec, int) {
+    if (!ec) begin_shutdown();
+  });
+  accept();
+  threads_running_ = contexts_.size();
+  std::vector<std::thread> threads;
+  for (auto& context : contexts_) {
+    threads.emplace_back([this, context = context.get()] {
+      context->run();
+      std::lock_guard lock(state_mutex_);
+      --threads_running_;
+      state_changed_.notify_all();
+    });
+  }
+  {
+    std::unique_lock lock(state_mutex_);
+    state_changed_.wait(lock, [this] { return stopping_.load() || threads_running_ == 0; });
+    if (!state_changed_.wait_for(lock, kDrainDeadline, [this] { return threads_running_ == 0; })) {
+      for (auto& context : contexts_) context->stop();
+    }
+  }
+  for (auto& thread : threads) thread.join();
+}
+
+void Server::accept() {
+  auto& context = *contexts_[next_context_++ % contexts_.size()];
+  acceptor_.async_accept(context, [this](boost::system::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!acceptor_.is_open()) return;  // shutting down
+      return accept();                   // e.g. out of file descriptors: keep serving the rest
+    }
+    socket.set_option(tcp::no_delay(true));
+    auto& connection = connection_context_;
+    if (tls_) {
+      std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_),
+          connection)
+          ->start();
+    } else {
+      std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)),
+                                                   connection)
+          ->start();
+    }
+    accept();
+  });
+}
+
+void Server::begin_shutdown() {
+  {
+    std::lock_guard lock(state_mutex_);
+    stopping_ = true;
+  }
+  state_changed_.notify_all();
+  log_.note("stopping: answering the requests under way");
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  registry_.close_idle();
+  // With the guards gone, each thread returns once its connections are done.
+  for (auto& guard : keep_running_) guard.reset();
+  signals_.cancel();
+}
+
+}  // namespace collections

@@ -1,0 +1,59 @@
+#pragma once
+// The HTTP(S) server: a few io_context threads, each owning the connections it
+// accepted, and one writer thread for database writes. run() returns after
+// SIGTERM or SIGINT once every request under way has been answered.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "access_log.hpp"
+#include "api.hpp"
+#include "connection_registry.hpp"
+#include "options.hpp"
+#include "session.hpp"
+
+namespace collections {
+
+class Server {
+ public:
+  /// Binds the listening socket; throws when the address cannot be used.
+  /// tls is null for plain HTTP.
+  Server(const ListenAddress& listen, int threads, Api& api, AccessLog& log,
+         boost::asio::ssl::context* tls);
+  ~Server();
+
+  /// The address actually bound, as a URL ("http://127.0.0.1:8787").
+  std::string url() const;
+
+  /// Serves until a stop signal, then drains and returns.
+  void run();
+
+ private:
+  void accept();
+  void begin_shutdown();
+
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keep_running_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::signal_set signals_;
+  boost::asio::ssl::context* tls_;
+  AccessLog& log_;
+  ConnectionRegistry registry_;
+  std::atomic<bool> stopping_{false};
+  ConnectionContext connection_context_;
+  std::size_t next_context_ = 0;
+  std::mutex state_mutex_;
+  std::condition_variable state_changed_;
+  std::size_t threads_running_ = 0;
+};
+
+}  // namespace collections

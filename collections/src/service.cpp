@@ -1,0 +1,63 @@
+#include "service.hpp"
+
+namespace collections {
+
+CollectionsService::CollectionsService(Store& store, Clock clock)
+    : store_(store), clock_(std::move(clock)) {}
+
+Result<Invoice> CollectionsService::find_invoice(std::string_view query) {
+  const auto key = trim(query);
+  if (key.empty()) return ApiError{400, "Enter an invoice number or patient ID"};
+  if (auto invoice = store_.invoice(key)) return *invoice;
+  if (auto open = store_.oldest_open_invoice_of(key)) return *open;
+  if (auto latest = store_.newest_invoice_of(key)) return *latest;
+  return ApiError{404, "No invoice found for " + std::string(key)};
+}
+
+Result<Transaction> CollectionsService::find_transaction(std::string_view reference) {
+  const auto key = trim(reference);
+  if (key.empty()) return ApiError{400, "Enter a transaction reference, such as TXN-00001"};
+  if (auto found = store_.transaction(key)) return *found;
+  return ApiError{404, "No transaction found for " + std::string(key)};
+}
+
+UtcDay CollectionsService::today() const { return utc_day_of(clock_()); }
+
+std::vector<Transaction> CollectionsService::transactions_on(const UtcDay& day) {
+  return store_.transactions_between(day.start, day.end);
+}
+
+DaySummary CollectionsService::summary_of(const UtcDay& day) {
+  const auto totals = store_.channel_totals_between(day.start, day.end);
+  DaySummary summary{day.date, {}};
+  for (const char* channel : kChannels) {
+    ChannelTotal entry{channel, 0, 0};
+    for (const auto& t : totals) {
+      if (t.channel == channel) entry = t;
+    }
+    summary.channels.push_back(entry);
+  }
+  return summary;
+}
+
+Result<Transaction> CollectionsService::record_payment(const DecodedBody& body) {
+  auto validated = validate_payment(body);
+  if (!validated) return validated.error();
+  const auto& request = validated.value();
+
+  return store_.write([&](Writer& writer) -> Result<Transaction> {
+    const auto invoice = writer.invoice(request.invoice_id);
+    if (!invoice) return ApiError{404, "Invoice " + request.invoice_id + " was not found"};
+    if (invoice->balance() == 0) {
+      return ApiError{409, "Invoice " + invoice->id + " is already paid"};
+    }
+    if (request.amount_too_large || request.amount > invoice->balance()) {
+      return ApiError{409, "The amount is above the balance due of " +
+                               format_cedis(invoice->balance()) + " on " + invoice->id};
+    }
+    return writer.add_payment({request.invoice_id, request.channel, request.amount,
+                               request.reference, request.agent, clock_()});
+  });
+}
+
+}  // namespace collections

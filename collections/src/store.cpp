@@ -1,0 +1,190 @@
+#include "store.hpp"
+
+#include "migrations.hpp"
+
+namespace collections {
+namespace {
+
+constexpr const char* kInvoiceColumns =
+    "SELECT id, patient_id, patient_name, service, total_pesewas, paid_pesewas, status "
+    "FROM invoices ";
+
+constexpr const char* kTransactionColumns =
+    "SELECT t.id, i.id, i.patient_name, i.patient_id, i.service, t.channel, t.reference, "
+    "t.amount_pesewas, t.agent, t.recorded_at_ms "
+    "FROM transactions t JOIN invoices i ON i.seq = t.invoice_seq ";
+
+Invoice read_invoice(const Statement& s) {
+  return {s.column_text(0), s.column_text(1), s.column_text(2), s.column_text(3),
+          s.column_int(4),  s.column_int(5),  s.column_text(6)};
+}
+
+Transaction read_transaction(const Statement& s) {
+  return {s.column_text(0), s.column_text(1), s.column_text(2), s.column_text(3),
+          s.column_text(4), s.column_text(5), s.column_text(6), s.column_int(7),
+          s.column_text(8), s.column_int(9)};
+}
+
+std::optional<Invoice> one_invoice(Statement& s) {
+  std::optional<Invoice> found;
+  if (s.step()) found = read_invoice(s);
+  s.reset();
+  return found;
+}
+
+std::optional<Invoice> invoice_by_id(Database& db, std::string_view id) {
+  return one_invoice(db.cached(std::string(kInvoiceColumns) + "WHERE id = :id").bind(":id", id));
+}
+
+}  // namespace
+
+// A reader connection borrowed from the pool for the length of one read.
+class Store::Lease {
+ public:
+  Lease(Store& store, std::unique_ptr<Database> db) : store_(store), db_(std::move(db)) {}
+  ~Lease() {
+    std::lock_guard lock(store_.readers_mutex_);
+    store_.idle_readers_.push_back(std::move(db_));
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  Database& operator*() { return *db_; }
+
+ private:
+  Store& store_;
+  std::unique_ptr<Database> db_;
+};
+
+Store::Store(std::string path, Durability durability) : path_(std::move(path)) {
+  writer_ = std::make_unique<Database>(path_, Database::Mode::read_write_create);
+  writer_->execute("PRAGMA journal_mode = WAL");
+  writer_->execute(durability == Durability::full ? "PRAGMA synchronous = FULL"
+                                                  : "PRAGMA synchronous = OFF");
+  writer_->execute("PRAGMA foreign_keys = ON");
+  migrate(*writer_);
+}
+
+Store::~Store() = default;
+
+Store::Lease Store::lease() {
+  {
+    std::lock_guard lock(readers_mutex_);
+    if (!idle_readers_.empty()) {
+      auto db = std::move(idle_readers_.back());
+      idle_readers_.pop_back();
+      return {*this, std::move(db)};
+    }
+  }
+  auto db = std::make_unique<Database>(path_, Database::Mode::read_write_create);
+  db->execute("PRAGMA query_only = ON");
+  return {*this, std::move(db)};
+}
+
+std::optional<Invoice> Store::invoice(std::string_view id) {
+  auto db = lease();
+  return invoice_by_id(*db, id);
+}
+
+std::optional<Invoice> Store::oldest_open_invoice_of(std::string_view patient_id) {
+  auto db = lease();
+  return one_invoice((*db).cached(std::string(kInvoiceColumns) +
+                                  "WHERE patient_id = :patient AND paid_pesewas < total_pesewas "
+                                  "ORDER BY seq LIMIT 1")
+                         .bind(":patient", patient_id));
+}
+
+std::optional<Invoice> Store::newest_invoice_of(std::string_view patient_id) {
+  auto db = lease();
+  return one_invoice(
+      (*db).cached(std::string(kInvoiceColumns) +
+                   "WHERE patient_id = :patient ORDER BY seq DESC LIMIT 1")
+          .bind(":patient", patient_id));
+}
+
+std::optional<Transaction> Store::transaction(std::string_view id) {
+  auto db = lease();
+  auto& s = (*db).cached(std::string(kTransactionColumns) + "WHERE t.id = :id").bind(":id", id);
+  std::optional<Transaction> found;
+  if (s.step()) found = read_transaction(s);
+  s.reset();
+  return found;
+}
+
+std::vector<Transaction> Store::transactions_between(Millis start, Millis end) {
+  auto db = lease();
+  auto& s = (*db).cached(std::string(kTransactionColumns) +
+                         "WHERE t.recorded_at_ms >= :start AND t.recorded_at_ms < :end "
+                         "ORDER BY t.seq DESC");
+  s.bind(":start", start).bind(":end", end);
+  std::vector<Transaction> list;
+  while (s.step()) list.push_back(read_transaction(s));
+  s.reset();
+  return list;
+}
+
+std::vector<ChannelTotal> Store::channel_totals_between(Millis start, Millis end) {
+  auto db = lease();
+  auto& s = (*db).cached(
+      "SELECT channel, COUNT(*), SUM(amount_pesewas) FROM transactions "
+      "WHERE recorded_at_ms >= :start AND recorded_at_ms < :end GROUP BY channel");
+  s.bind(":start", start).bind(":end", end);
+  std::vector<ChannelTotal> totals;
+  while (s.step()) totals.push_back({s.column_text(0), s.column_int(1), s.column_int(2)});
+  s.reset();
+  return totals;
+}
+
+std::int64_t Writer::invoice_count() { return db_.query_int("SELECT COUNT(*) FROM invoices"); }
+
+std::optional<Invoice> Writer::invoice(std::string_view id) { return invoice_by_id(db_, id); }
+
+Transaction Writer::add_payment(const NewPayment& p) {
+  auto& next = db_.cached("SELECT COALESCE(MAX(seq), 0) + 1 FROM transactions");
+  next.step();
+  const auto seq = next.column_int(0);
+  next.reset();
+
+  db_.cached(
+         "UPDATE invoices SET paid_pesewas = paid_pesewas + :amount "
+         "WHERE id = :invoice AND paid_pesewas + :amount <= total_pesewas")
+      .bind(":amount", p.amount)
+      .bind(":invoice", p.invoice_id)
+      .run();
+  if (db_.changes() != 1) throw SqliteError(0, "payment exceeds the balance of " + p.invoice_id);
+
+  db_.cached(
+         "INSERT INTO transactions "
+         "(seq, id, invoice_seq, channel, reference, amount_pesewas, agent, recorded_at_ms) "
+         "SELECT :seq, :id, seq, :channel, :reference, :amount, :agent, :time "
+         "FROM invoices WHERE id = :invoice")
+      .bind(":seq", seq)
+      .bind(":id", transaction_id(seq))
+      .bind(":channel", p.channel)
+      .bind(":reference", p.reference)
+      .bind(":amount", p.amount)
+      .bind(":agent", p.agent)
+      .bind(":time", p.time)
+      .bind(":invoice", p.invoice_id)
+      .run();
+
+  auto& s = db_.cached(std::string(kTransactionColumns) + "WHERE t.seq = :seq").bind(":seq", seq);
+  if (!s.step()) throw SqliteError(0, "recorded payment not found");
+  auto recorded = read_transaction(s);
+  s.reset();
+  return recorded;
+}
+
+void Writer::add_invoice(const Invoice& invoice) {
+  db_.cached(
+         "INSERT INTO invoices (id, patient_id, patient_name, service, total_pesewas, "
+         "paid_pesewas) VALUES (:id, :patient, :name, :service, :total, :paid)")
+      .bind(":id", invoice.id)
+      .bind(":patient", invoice.patient_id)
+      .bind(":name", invoice.patient_name)
+      .bind(":service", invoice.service)
+      .bind(":total", invoice.total)
+      .bind(":paid", invoice.paid)
+      .run();
+}
+
+}  // namespace collections
