@@ -9,6 +9,8 @@ export interface GlyphProps extends Omit<SVGProps<SVGSVGElement>, 'color'> {
   strokeWidth?: number | string;
   /** Keeps the line's width in pixels at any size. */
   absoluteStrokeWidth?: boolean;
+  /** A tooltip; like an aria- prop or a role, it makes the glyph visible to assistive technology. */
+  title?: string;
 }
 
 /** One element of a glyph's drawing: its tag and attributes. */

@@ -49,8 +49,11 @@ const SIZES = [...SPACING, 'auto', 'full', 'fit', 'min', 'max', 'screen', isFrac
 const RADII = ['', 'none', 'full', isTshirtSize, isArbitraryVariable, isArbitraryValue];
 const WIDTHS = ['', isNumber, isArbitraryLength];
 
-function sides<P extends string>(prefix: P, suffixes: readonly string[], values: unknown[]) {
-  return Object.fromEntries(suffixes.map((s) => [`${prefix}-${s}`, [{ [`${prefix}-${s}`]: values }]]));
+/** One group per side: `px`, `pt`… (no joiner) or `rounded-t`, `border-b`… (joined with "-"). */
+function sides(prefix: string, joiner: '' | '-', suffixes: readonly string[], values: unknown[]) {
+  return Object.fromEntries(
+    suffixes.map((side) => [`${prefix}${joiner}${side}`, [{ [`${prefix}${joiner}${side}`]: values }]]),
+  );
 }
 
 const PADDING_SIDES = ['x', 'y', 't', 'r', 'b', 'l'] as const;
@@ -66,9 +69,9 @@ const classGroups: Groups = {
   'overflow-x': [{ 'overflow-x': ['auto', 'hidden', 'clip', 'visible', 'scroll'] }],
   'overflow-y': [{ 'overflow-y': ['auto', 'hidden', 'clip', 'visible', 'scroll'] }],
   p: [{ p: SPACING }],
-  ...sides('p', PADDING_SIDES, SPACING),
+  ...sides('p', '', PADDING_SIDES, SPACING),
   m: [{ m: ['auto', ...SPACING] }],
-  ...sides('m', PADDING_SIDES, ['auto', ...SPACING]),
+  ...sides('m', '', PADDING_SIDES, ['auto', ...SPACING]),
   gap: [{ gap: SPACING }],
   'gap-x': [{ 'gap-x': SPACING }],
   'gap-y': [{ 'gap-y': SPACING }],
@@ -108,7 +111,7 @@ const classGroups: Groups = {
   'border-w': [{ border: WIDTHS }],
   'border-color': [{ border: COLORS }],
   rounded: [{ rounded: RADII }],
-  ...sides('rounded', CORNERS, RADII),
+  ...sides('rounded', '-', CORNERS, RADII),
   'ring-w': [{ ring: WIDTHS }],
   'ring-color': [{ ring: COLORS }],
   opacity: [{ opacity: [isNumber, isArbitraryValue] }],

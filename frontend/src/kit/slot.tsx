@@ -1,4 +1,4 @@
-import { Children, cloneElement, isValidElement } from 'react';
+import { Children, Fragment, cloneElement, isValidElement } from 'react';
 import type { HTMLAttributes, ReactElement, ReactNode, Ref } from 'react';
 
 type AnyProps = Record<string, unknown>;
@@ -49,7 +49,8 @@ function mergeProps(slotProps: AnyProps, childProps: AnyProps): AnyProps {
  */
 export function Slot({ children, ref, ...props }: SlotProps) {
   if (children === undefined || children === null) return null;
-  if (!isValidElement(children) || Children.count(children) !== 1) {
+  // A fragment is one element in name only: it takes no props and may hold several.
+  if (!isValidElement(children) || Children.count(children) !== 1 || children.type === Fragment) {
     throw new Error('Slot cannot be applied to its children: it needs exactly one element');
   }
   const child = children as ReactElement<AnyProps & { ref?: Ref<unknown> }>;

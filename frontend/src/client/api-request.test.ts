@@ -1,0 +1,85 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiRequest } from './api-request';
+
+const fetchMock = vi.fn<typeof fetch>();
+
+function answer(status: number, body: string) {
+  fetchMock.mockResolvedValueOnce(new Response(body === '' ? null : body, { status }));
+}
+
+beforeEach(() => {
+  vi.stubGlobal('fetch', fetchMock);
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  fetchMock.mockReset();
+});
+
+describe('apiRequest', () => {
+  it('sends to the service origin plus the path, with only the JSON content type', async () => {
+    answer(200, '{"ok":true}');
+    await expect(apiRequest('/api/summary')).resolves.toEqual({ ok: true });
+    expect(fetchMock).toHaveBeenCalledWith('https://collections.test/api/summary', {
+      headers: { 'Content-Type': 'application/json' },
+    });
+  });
+
+  it('lays the caller’s settings over the defaults member by member', async () => {
+    answer(200, '{}');
+    await apiRequest('/api/transactions', { method: 'POST', body: '{}', headers: { Accept: 'text/plain' } });
+    expect(fetchMock).toHaveBeenCalledWith('https://collections.test/api/transactions', {
+      method: 'POST',
+      body: '{}',
+      headers: { Accept: 'text/plain' },
+    });
+  });
+
+  it.each([
+    ['an empty object', '{}', {}],
+    ['null', 'null', null],
+    ['an array', '[1,2]', [1, 2]],
+  ])('hands a success with %s on unexamined', async (_what, body, expected) => {
+    answer(200, body);
+    await expect(apiRequest('/api/x')).resolves.toEqual(expected);
+  });
+
+  it.each([
+    [404, '{"error":"Invoice not found"}', 'Invoice not found'],
+    [409, '{"error":""}', ''],
+    [500, '{"error":"Database unavailable","detail":"x"}', 'Database unavailable'],
+    [404, '{}', 'Request failed: 404'],
+    [404, 'null', 'Request failed: 404'],
+    [400, '{"error":null}', 'Request failed: 400'],
+    [503, '42', 'Request failed: 503'],
+    [502, '["error"]', 'Request failed: 502'],
+  ])('fails a %i answer with body %s with the message %j', async (status, body, message) => {
+    answer(status, body);
+    const failure = await apiRequest('/api/x').then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe(message);
+  });
+
+  it.each([
+    [200, ''],
+    [200, 'not json'],
+    [500, '<html><body>Bad gateway</body></html>'],
+    [404, ''],
+  ])(
+    'fails a %i answer whose body %j is not JSON with the parse failure, whatever the status',
+    async (status, body) => {
+      answer(status, body);
+      const failure = (await apiRequest('/api/x').catch((error: unknown) => error)) as Error;
+      expect(failure).toBeInstanceOf(SyntaxError);
+      expect(failure.message).not.toMatch(/^Request failed/);
+    },
+  );
+
+  it('fails a transport failure with the platform’s message', async () => {
+    fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'));
+    await expect(apiRequest('/api/x')).rejects.toThrow(new TypeError('Failed to fetch'));
+  });
+});

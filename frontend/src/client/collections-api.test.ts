@@ -1,0 +1,68 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { collectionsApi } from './collections-api';
+
+const fetchMock = vi.fn<typeof fetch>();
+
+beforeEach(() => {
+  vi.stubGlobal('fetch', fetchMock);
+  fetchMock.mockImplementation(async () => new Response('{}', { status: 200 }));
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  fetchMock.mockReset();
+});
+
+const sent = () => {
+  const [url, init] = fetchMock.mock.calls[0]!;
+  return { url, method: init?.method ?? 'GET', headers: init?.headers, body: init?.body };
+};
+
+describe('collectionsApi', () => {
+  it.each([
+    ['getInvoice', () => collectionsApi.getInvoice('INV-2024-00847'), '/api/invoices/INV-2024-00847'],
+    [
+      'getInvoice with a slash and blanks',
+      () => collectionsApi.getInvoice(' P/00847 '),
+      '/api/invoices/%20P%2F00847%20',
+    ],
+    ['getInvoice with non-ASCII text', () => collectionsApi.getInvoice('Ɛ?#'), '/api/invoices/%C6%90%3F%23'],
+    ['listTransactions', () => collectionsApi.listTransactions(), '/api/transactions'],
+    ['getReceipt', () => collectionsApi.getReceipt("TX-1 (a)!*'~"), "/api/transactions/TX-1%20(a)!*'~"],
+    ['summary', () => collectionsApi.summary(), '/api/summary'],
+  ])('%s sends a GET with the JSON content type', async (_name, call, path) => {
+    await call();
+    expect(sent()).toEqual({
+      url: `https://collections.test${path}`,
+      method: 'GET',
+      headers: { 'Content-Type': 'application/json' },
+      body: undefined,
+    });
+  });
+
+  it('records a payment as a POST whose body lists its members in the fixed order', async () => {
+    await collectionsApi.recordPayment({
+      agent: 'Edem Kpodo',
+      reference: '',
+      amount: Number('150.00'),
+      channel: 'momo',
+      invoiceId: 'INV-2024-00847',
+    });
+    expect(sent()).toMatchObject({ url: 'https://collections.test/api/transactions', method: 'POST' });
+    expect(sent().body).toBe(
+      '{"invoiceId":"INV-2024-00847","channel":"momo","amount":150,"reference":"","agent":"Edem Kpodo"}',
+    );
+  });
+
+  it.each([
+    ['getInvoice', () => collectionsApi.getInvoice('INV-\uD800')],
+    ['getReceipt', () => collectionsApi.getReceipt('\uDFFFTX')],
+  ])('%s turns text that cannot be encoded into a rejection, sending nothing', async (_name, call) => {
+    let pending: Promise<unknown> | undefined;
+    expect(() => {
+      pending = call();
+    }).not.toThrow();
+    await expect(pending).rejects.toBeInstanceOf(URIError);
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+});

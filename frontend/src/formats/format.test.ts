@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest';
+import { CHANNEL_ICONS, CHANNEL_LABELS, CHANNEL_ORDER } from './channels';
+import { Banknote, CreditCard, Smartphone } from '@/glyphs';
+import { formatMoney, formatTime } from './format';
+
+describe('formatMoney', () => {
+  it.each([
+    [0, 'GHS 0.00'],
+    [0.5, 'GHS 0.50'],
+    [250, 'GHS 250.00'],
+    [999.99, 'GHS 999.99'],
+    [1000, 'GHS 1,000.00'],
+    [1234.5, 'GHS 1,234.50'],
+    [1000000, 'GHS 1,000,000.00'],
+    [-5, 'GHS -5.00'],
+    [-1234.5, 'GHS -1,234.50'],
+    // halves go away from zero
+    [0.125, 'GHS 0.13'],
+    [-0.125, 'GHS -0.13'],
+    [2.675, 'GHS 2.68'],
+    [12.344, 'GHS 12.34'],
+  ])('%d → %s', (amount, text) => {
+    expect(formatMoney(amount)).toBe(text);
+  });
+});
+
+describe('formatTime', () => {
+  // The tests run with TZ=Asia/Kolkata (UTC+05:30), see vitest.config.ts.
+  it('runs in a zone away from UTC, so local and UTC times differ', () => {
+    expect(new Date('2026-03-04T00:00:00Z').getTimezoneOffset()).toBe(-330);
+  });
+
+  it.each([
+    ['local text', '2026-03-04T09:05:07', '09:05:07'],
+    ['local afternoon', '2026-03-04T13:45:00', '13:45:00'],
+    ['local midnight', '2026-03-04T00:00:00', '00:00:00'],
+    ['UTC text', '2026-03-04T03:35:07Z', '09:05:07'],
+    ['text with an offset', '2026-03-04T23:59:59+00:00', '05:29:59'],
+    ['epoch milliseconds', Date.UTC(2026, 2, 4, 8, 15, 0), '13:45:00'],
+    ['the epoch itself', 0, '05:30:00'],
+  ])('shows %s as a 24-hour local time', (_what, time, text) => {
+    expect(formatTime(time)).toBe(text);
+  });
+
+  it.each(['not a time', '', Number.NaN])('shows a dash for %j instead of throwing', (time) => {
+    expect(formatTime(time)).toBe('—');
+  });
+});
+
+describe('channels', () => {
+  it('lists the three channels in button order with their labels and glyphs', () => {
+    expect(CHANNEL_ORDER.map((c) => [c, CHANNEL_LABELS[c], CHANNEL_ICONS[c]])).toEqual([
+      ['cash', 'Cash', Banknote],
+      ['card', 'Card', CreditCard],
+      ['momo', 'Mobile Money', Smartphone],
+    ]);
+  });
+});
