@@ -19,14 +19,15 @@ export interface StandInState {
 export function startDeskUnderTest(): Promise<DeskUnderTest>;
 
 /**
- * reset: fresh invoices and `shift` transactions under `agent`;
+ * reset: fresh invoices and `shift` transactions under `agent`, every
+ * `foreignEvery`-th (default 12, 0 none) under another agent;
  * answering: drop every connection while false; delay: hold answers `ms`;
  * requests: read the request log.
  */
 export function controlStandIn(
   serviceUrl: string,
   action: 'reset' | 'answering' | 'delay' | 'requests',
-  body?: { shift?: number; agent?: string; answering?: boolean; ms?: number },
+  body?: { shift?: number; agent?: string; foreignEvery?: number; answering?: boolean; ms?: number },
 ): Promise<StandInState>;
 
 export function startBrowser(viewport?: {

@@ -36,12 +36,14 @@ const CHANNELS = ['cash', 'card', 'momo'];
 const PATIENTS = ['Ama Mensah', 'Kofi Boateng', 'Yaa Asantewaa', 'Kwame Nkrumah', 'Efua Sutherland'];
 
 /**
- * `count` transactions recorded under `agent` during one morning, every
- * twelfth one under another agent so the desk has something to filter out.
+ * `count` transactions recorded during one morning under `agent`, except every
+ * `foreignEvery`-th one (0: none), which another agent took, so that the desk
+ * has something to filter out.
  * @param {number} count
  * @param {string} agent
+ * @param {number} foreignEvery
  */
-export function shiftOf(count, agent) {
+export function shiftOf(count, agent, foreignEvery) {
   const start = new Date(2026, 2, 2, 7, 0, 0).getTime();
   return Array.from({ length: count }, (_, index) => ({
     id: `TXN-${String(index + 1).padStart(5, '0')}`,
@@ -52,7 +54,7 @@ export function shiftOf(count, agent) {
     channel: CHANNELS[index % CHANNELS.length],
     reference: index % 4 === 0 ? '' : `REF-${index}`,
     amount: 50 + (index % 37) * 12.5,
-    agent: index % 12 === 11 ? 'a.owusu' : agent,
+    agent: foreignEvery > 0 && index % foreignEvery === foreignEvery - 1 ? 'a.owusu' : agent,
     time: new Date(start + index * 7000).toISOString(),
   }));
 }

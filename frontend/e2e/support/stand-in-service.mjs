@@ -24,10 +24,10 @@ export async function startStandInService({ allowOrigin }) {
     requests: [],
   };
 
-  /** @param {{ shift?: number, agent?: string }} options */
-  function reset({ shift = 0, agent = 'e.kpodo' } = {}) {
+  /** @param {{ shift?: number, agent?: string, foreignEvery?: number }} options */
+  function reset({ shift = 0, agent = 'e.kpodo', foreignEvery = 12 } = {}) {
     state.invoices = seedInvoices();
-    state.transactions = shiftOf(shift, agent);
+    state.transactions = shiftOf(shift, agent, foreignEvery);
     state.answering = true;
     state.delayMs = 0;
     state.requests = [];

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { Transaction } from '@/client/records';
 import { channelLabel } from '../channel-label';
 import { formatMoney, formatTime } from '@/formats/format';
@@ -26,8 +27,13 @@ export function shiftSummary(count: number, agentName: string): string {
   return `${count} payment${count === 1 ? '' : 's'} collected by ${agentName}.`;
 }
 
-/** The Shift Transactions card: the payments collected under the signed-in agent's name. */
-export function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
+/**
+ * The Shift Transactions card: the payments collected under the signed-in
+ * agent's name. Memoised because a shift can hold thousands of rows and the
+ * desk re-renders on every keystroke in its fields; the rows are redrawn only
+ * when a refresh replaces the list or another agent signs in.
+ */
+export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
   return (
     <Card>
       <CardHeader>
@@ -72,4 +78,4 @@ export function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
       </CardContent>
     </Card>
   );
-}
+});

@@ -1,0 +1,22 @@
+# Browser checks of the web document. frontend-e2e builds its own copy of the
+# document against a stand-in Collections service on loopback and drives the
+# whole agent journey in Debian's Chromium (screenshots land in
+# frontend/e2e/screenshots/). frontend-render-bench times the drawing of a
+# 2,000-row shift list in Chromium.
+#
+#   make frontend-e2e
+#   make frontend-render-bench [RENDER_BENCH_RUNS=7]
+#   UPDATE_DESK_PICTURE=1 make frontend-e2e     (also refreshes docs/desk.png)
+
+RENDER_BENCH_RUNS ?= 7
+
+.PHONY: frontend-e2e frontend-render-bench
+
+frontend-e2e:
+	@npx --no-install vitest run --config frontend/e2e/vitest.config.ts
+
+frontend-render-bench:
+	@node frontend/bench/render-bench.mjs $(RENDER_BENCH_RUNS)
+
+TEST_STEPS += frontend-e2e
+BENCH_STEPS += frontend-render-bench
