@@ -1,0 +1,52 @@
+# The shell's platform-neutral core: its unit tests (also under AddressSanitizer
+# and UndefinedBehaviorSanitizer), libFuzzer runs of the resolver and the
+# bridge decoding, and the asset-serving bench.
+#
+#   make shell-unit        unit tests of build/ (CTest label "unit")
+#   make shell-asan        the core's unit tests in build-asan/
+#   make shell-fuzz-smoke  each fuzzer for SHELL_FUZZ_SMOKE_SECONDS (make test)
+#   make shell-fuzz        each fuzzer for SHELL_FUZZ_SECONDS (make fuzz)
+#   make shell-bench       resolver against a bare Brotli decode of dist/ (make bench)
+
+SHELL_FUZZ_SMOKE_SECONDS ?= 20
+SHELL_FUZZ_SECONDS ?= 600
+SHELL_FUZZERS := asset_resolver ipc_decode
+
+.PHONY: shell-unit shell-asan shell-fuzz-smoke shell-fuzz shell-bench
+
+shell-unit:
+	@ctest --test-dir build -L unit --output-on-failure -j $(JOBS)
+
+shell-asan: build-asan/build.ninja
+	@cmake --build build-asan -j $(JOBS) --target shell_unit_tests
+	@ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  build-asan/bin/shell_unit_tests --gtest_brief=1
+
+# $(1): seconds per fuzzer. The checked-in seeds are copied into a working
+# corpus under build-fuzz/, so what a run finds never lands in the source tree.
+define shell_fuzz_run
+	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(SHELL_FUZZERS))
+	@set -e; for f in $(SHELL_FUZZERS); do \
+	  corpus=build-fuzz/corpus/$$f; mkdir -p $$corpus; cp -n shell/fuzz/corpus/$$f/* $$corpus/ 2>/dev/null || true; \
+	  dict=; if [ -f shell/fuzz/$$f.dict ]; then dict=-dict=shell/fuzz/$$f.dict; fi; \
+	  log=build-fuzz/fuzz_$$f.log; \
+	  if build-fuzz/bin/fuzz_$$f -max_total_time=$(1) -timeout=10 -max_len=4096 \
+	       -artifact_prefix=build-fuzz/ $$dict $$corpus >$$log 2>&1; then \
+	    echo "fuzz_$$f: $$(grep -E '^Done' $$log)"; \
+	  else tail -40 $$log; echo "fuzz_$$f: FAILED (log: $$log)"; exit 1; fi; \
+	done
+endef
+
+shell-fuzz-smoke: build-fuzz/build.ninja
+	$(call shell_fuzz_run,$(SHELL_FUZZ_SMOKE_SECONDS))
+
+shell-fuzz: build-fuzz/build.ninja
+	$(call shell_fuzz_run,$(SHELL_FUZZ_SECONDS))
+
+shell-bench:
+	@cmake --build build -j $(JOBS) --target shell_asset_bench
+	@build/bin/shell_asset_bench
+
+TEST_STEPS += shell-unit shell-asan shell-fuzz-smoke
+FUZZ_STEPS += shell-fuzz
+BENCH_STEPS += shell-bench
