@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command_handler.hpp"
-#include "context.hpp"
 #include "context_thread.hpp"
-#include "opener/opener.hpp"
 #include "shell/app_builder.hpp"
 
 namespace zuvo {
@@ -21,9 +18,9 @@ namespace {
 }  // namespace
 
 void run_with(const std::function<shell::AppContext()>& build_context,
-              shell::CommandHandler handler) {
+              shell::CommandHandler handler, shell::opener::options opener) {
   shell::app_builder builder;
-  builder.add_plugin(shell::opener::make_plugin());
+  builder.add_plugin(shell::opener::make_plugin(std::move(opener)));
   builder.command_handler(std::move(handler));
 
   context_outcome outcome = build_context_on_thread(build_context);
@@ -37,7 +34,5 @@ void run_with(const std::function<shell::AppContext()>& build_context,
       std::move(builder).run(std::move(std::get<shell::AppContext>(outcome)));
   fatal("error while running application: " + failed.message);
 }
-
-void run() { run_with(generate_context, commandHandler); }
 
 }  // namespace zuvo

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "shell/app_context.hpp"
+#include "opener/opener.hpp"
 #include "shell/invocation.hpp"
 
 namespace zuvo {
@@ -14,9 +15,10 @@ namespace zuvo {
 /// after a start-up failure reported on standard error.
 void run();
 
-/// `run` with the context builder and command handler given: the seam the
-/// window tests use to start the same assembly with a test page or a failing builder.
+/// `run` with the context builder, command handler and opener options given:
+/// the seam the window tests use to start the same assembly with a test page,
+/// a recording launcher or a failing builder.
 void run_with(const std::function<shell::AppContext()>& build_context,
-              shell::CommandHandler handler);
+              shell::CommandHandler handler, shell::opener::options opener = {});
 
 }  // namespace zuvo

@@ -16,18 +16,22 @@ struct bridge_data {
   runtime* rt;
 };
 
+// The context reply values are made in. A message's own context lives only
+// while its signal runs, and answers may come later (a launch finishing), so
+// the bridge keeps one context of its own for the process's lifetime.
+JSCContext* reply_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
 // Holds WebKit's reply object until the call is answered; releases it either way.
 struct pending_reply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  ~pending_reply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  ~pending_reply() { webkit_script_message_reply_unref(reply); }
   void settle(bool ok, const nlohmann::json& value) const {
     nlohmann::json answer = {{"ok", ok}, {ok ? "value" : "error", value}};
     const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* js = jsc_value_new_string(context, text.c_str());
+    JSCValue* js = jsc_value_new_string(reply_context(), text.c_str());
     webkit_script_message_reply_return_value(reply, js);
     g_object_unref(js);
   }
@@ -36,9 +40,8 @@ struct pending_reply {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* bridge = static_cast<bridge_data*>(data);
-  auto pending = std::make_shared<pending_reply>(
-      pending_reply{webkit_script_message_reply_ref(reply),
-                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  auto pending =
+      std::make_shared<pending_reply>(pending_reply{webkit_script_message_reply_ref(reply)});
   responder::sink answer = [pending](bool ok, const nlohmann::json& v) {
     if (on_ui_thread()) {
       pending->settle(ok, v);

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Real-window test of the desk under X: the test build opens its window, the
+# test page inside reports its checks, the window is closed as a window
+# manager would, and the process must exit 0. Then a build whose context
+# builder throws must exit 101 with the one-line notice and show no window.
+#
+# Usage: window_test.sh <test app> <failing-context app> <wm_close> <output dir>
+# Runs itself under xvfb-run when there is no display.
+set -uo pipefail
+app=$1 failing=$2 wm_close=$3 out=$4
+title="Orvu ZUVO — Agent Desktop"
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+export WEBKIT_DISABLE_COMPOSITING_MODE=1
+mkdir -p "$out"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to $2 tenths of a second for command $1 to succeed.
+wait_for() {
+  for _ in $(seq 1 "$2"); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+/usr/bin/python3 "$here/echo_server.py" "$out/echo.port" >"$out/echo.log" 2>&1 &
+echo_pid=$!
+trap 'kill $echo_pid 2>/dev/null' EXIT
+wait_for '[ -s "$out/echo.port" ]' 100 || fail "echo service did not start"
+
+# 1. The window, its page and the bridge.
+ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" >"$out/app.out" 2>"$out/app.err" &
+app_pid=$!
+wid=""
+wait_for 'wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
+  fail "no window titled '$title' appeared"
+if [ -n "$wid" ]; then
+  geometry=$(xwininfo -id "$wid")
+  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+  [ "$width" = 1280 ] && [ "$height" = 860 ] && pass "window is 1280x860" ||
+    fail "window is ${width}x${height}, expected 1280x860"
+  icon_words=$(xprop -id "$wid" -notype 32c _NET_WM_ICON | tr ',' '\n' | wc -l)
+  [ "$icon_words" = $((2 + 32 * 32)) ] && pass "window carries the 32x32 icon" ||
+    fail "_NET_WM_ICON has $icon_words values"
+fi
+wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 600
+grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
+wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the remote page did not report"
+import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
+
+grep '^"PASS' "$out/app.out" | sed 's/^"PASS /ok: page: /; s/"$//'
+while IFS= read -r line; do fail "page: $line"; done < <(grep '^"FAIL' "$out/app.out")
+grep -q '^LAUNCH https://example.com/a$' "$out/app.out" && pass "open_url reached the launcher" ||
+  fail "open_url of an https address did not reach the launcher"
+launched=$(grep '^LAUNCH' "$out/app.out" | tr '\n' ' ')
+[ "$launched" = "LAUNCH https://example.com/a LAUNCH https://example.com/blank LAUNCH mailto:agent@example.com " ] &&
+  pass "link clicks launched exactly the intercepted links" || fail "launches: $launched"
+origin=$(awk '/^ORIGIN/ {print $2; exit}' "$out/echo.log")
+[ "$origin" = "zuvo://localhost" ] && pass "WebKit sends Origin: $origin" || fail "Origin header: '$origin'"
+expected_remote='REMOTE [{"ok":false,"value":"Command greet not allowed by ACL"},{"ok":false,"value":"Command plugin:window|title not allowed by ACL"}]'
+[ "$(grep '^REMOTE' "$out/echo.log")" = "$expected_remote" ] && pass "a page of another origin is refused" ||
+  fail "remote page: $(grep '^REMOTE' "$out/echo.log")"
+
+# 2. Closing the window as a window manager would ends the process with 0.
+[ -n "$wid" ] && "$wm_close" "$wid"
+status=124
+for _ in $(seq 1 100); do
+  if ! kill -0 $app_pid 2>/dev/null; then wait $app_pid; status=$?; break; fi
+  sleep 0.1
+done
+[ $status = 124 ] && kill $app_pid 2>/dev/null
+[ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
+
+# 3. A context builder that throws: 101, the notice, no window.
+"$failing" >"$out/failing.out" 2>"$out/failing.err" &
+failing_pid=$!
+saw_window=no
+for _ in $(seq 1 50); do
+  xdotool search --name "^$title\$" >/dev/null 2>&1 && saw_window=yes
+  kill -0 $failing_pid 2>/dev/null || break
+  sleep 0.1
+done
+wait $failing_pid
+status=$?
+[ $status = 101 ] && pass "failing context exits 101" || fail "failing context exit status: $status"
+grep -qx "the generated application context panicked during creation" "$out/failing.err" &&
+  pass "failing context prints the notice" || fail "stderr: $(cat "$out/failing.err")"
+[ $saw_window = no ] && pass "failing context shows no window" || fail "a window appeared"
+
+echo "window test: $failures failure(s); screenshot $out/window.png"
+[ $failures = 0 ]
