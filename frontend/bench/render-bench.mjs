@@ -8,6 +8,9 @@
 //   node frontend/bench/render-bench.mjs [runs]     (make frontend-render-bench)
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
+/* global process, console -- this script runs under node */
+/* global window, document, performance, Response, MutationObserver, requestAnimationFrame, MessageChannel -- instrument() runs inside the page */
+
 const ROWS = 2000;
 const RUNS = Math.max(1, Math.min(50, Number(process.argv[2] ?? 7) || 7));
 const GOAL_MS = 50;
@@ -42,6 +45,29 @@ function instrument(/** @type {number} */ rows) {
   };
 }
 
+// The same number of rows as plain HTML, inserted at once with no script or
+// stylesheet of the desk: what this machine's Chromium needs to lay out and
+// paint such a table at all, printed beside the desk's figure for scale.
+function drawPlainTable(/** @type {number} */ rows) {
+  return new Promise((resolve) => {
+    const host = document.createElement('div');
+    document.body.append(host);
+    const row =
+      '<tr><td>09:05:07</td><td>Ama Mensah</td><td>Mobile Money</td><td>GHS 1,234.50</td><td>✓ Synced</td></tr>';
+    const started = performance.now();
+    host.innerHTML = `<table><tbody>${row.repeat(rows)}</tbody></table>`;
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const elapsed = performance.now() - started;
+        host.remove();
+        resolve(elapsed);
+      };
+      channel.port2.postMessage(null);
+    });
+  });
+}
+
 const median = (/** @type {number[]} */ values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -66,9 +92,18 @@ try {
     });
     times.push(await page.evaluate(() => /** @type {any} */ (window).renderMs));
   }
+  /** @type {number[]} */
+  const baseline = [];
+  for (let run = 0; run < RUNS; run += 1)
+    baseline.push(/** @type {number} */ (await page.evaluate(drawPlainTable, ROWS)));
   const figure = median(times);
   const verdict = figure < GOAL_MS ? 'goal met' : 'goal MISSED';
-  console.log(`frontend-render-bench: runs (ms): ${times.map((t) => t.toFixed(1)).join(' ')}`);
+  const list = (/** @type {number[]} */ values) => values.map((t) => t.toFixed(1)).join(' ');
+  console.log(`frontend-render-bench: runs (ms): ${list(times)}`);
+  console.log(
+    `frontend-render-bench: for scale, a plain HTML table of ${ROWS} rows without the desk's script: ` +
+      `${median(baseline).toFixed(1)} ms (runs: ${list(baseline)})`,
+  );
   console.log(
     `frontend-render-bench: shift list of ${ROWS} transactions drawn in ${figure.toFixed(1)} ms ` +
       `(median of ${RUNS}; goal < ${GOAL_MS} ms: ${verdict})`,
