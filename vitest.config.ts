@@ -23,7 +23,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     globals: true,
-    include: ['frontend/src/**/*.test.{ts,tsx}', 'tools/**/*.test.mjs'],
+    include: ['frontend/src/**/*.test.{ts,tsx}', 'frontend/build/**/*.test.ts', 'tools/**/*.test.mjs'],
     setupFiles: ['frontend/src/test-setup.ts'],
     env: { TZ: 'Asia/Kolkata' },
   },
