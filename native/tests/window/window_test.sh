@@ -16,6 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 mkdir -p "$out"
+rm -f "$out"/*.port "$out"/*.log "$out"/*.out "$out"/*.err "$out"/*.png
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -35,7 +36,7 @@ wait_for '[ -s "$out/echo.port" ]' 100 || fail "echo service did not start"
 ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" >"$out/app.out" 2>"$out/app.err" &
 app_pid=$!
 wid=""
-wait_for 'wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
+wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
   fail "no window titled '$title' appeared"
 if [ -n "$wid" ]; then
   geometry=$(xwininfo -id "$wid")
@@ -49,8 +50,8 @@ if [ -n "$wid" ]; then
 fi
 wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 600
 grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
-wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the remote page did not report"
 import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
+wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the remote page did not report"
 
 grep '^"PASS' "$out/app.out" | sed 's/^"PASS /ok: page: /; s/"$//'
 while IFS= read -r line; do fail "page: $line"; done < <(grep '^"FAIL' "$out/app.out")

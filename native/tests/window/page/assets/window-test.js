@@ -14,7 +14,7 @@ async function settle(promise) {
   try {
     return { ok: true, value: await promise };
   } catch (error) {
-    return { ok: false, value: error };
+    return { ok: false, value: error instanceof Error ? String(error) : error };
   }
 }
 
@@ -120,7 +120,8 @@ async function run() {
       fetch(`http://127.0.0.1:${echoPort}/echo`).then((r) => r.json()).then((j) => j.origin), ok("zuvo://localhost"));
   }
   await report(`DONE ${failures}`);
-  if (echoPort) location.href = `http://127.0.0.1:${echoPort}/remote.html`;
+  // Last, once the driver has taken its screenshot: the same window on a page of another origin.
+  if (echoPort) setTimeout(() => (location.href = `http://127.0.0.1:${echoPort}/remote.html`), 1500);
 }
 
 run().catch((e) => report(`FAIL page script: ${e}`).then(() => report("DONE 1")));
