@@ -37,6 +37,8 @@ int run_service(const Options& options) {
   // A client that hangs up mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   try {
+    // The certificate first: a start-up that fails should not leave a new database behind.
+    auto tls = tls_context(options);
     AccessLog log;
     Store store(options.database);
     if (options.seed_demo) {
@@ -50,7 +52,6 @@ int run_service(const Options& options) {
       boost::asio::post(writer, std::move(job));
     });
     Api api(routes, CorsPolicy(options.allowed_origins));
-    auto tls = tls_context(options);
     Server server(options.listen, options.threads, api, log, tls ? &*tls : nullptr);
     log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
              ")");

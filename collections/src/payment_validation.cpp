@@ -39,6 +39,7 @@ std::string_view trim(std::string_view text) {
 }
 
 Result<PaymentRequest> validate_payment(const DecodedBody& body) {
+  if (!body.error.empty()) return bad(body.error);
   PaymentRequest request;
 
   const auto* invoice = string_member(body, "invoiceId");

@@ -1,0 +1,68 @@
+// Many agents paying the same invoice at once: together they can never pay
+// more than it is worth, and every acknowledged payment is on the list.
+
+#include <mutex>
+#include <thread>
+
+#include "support/seeded_service.hpp"
+
+namespace collections::testing {
+namespace {
+
+using ConcurrencyTest = SeededService;
+
+TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
+  const auto invoice = *api.get_invoice(demo_invoice(500)).value;
+  const long long total = std::llround(invoice.total * 100);
+  // A share that does not divide the total, so the last payments must be refused.
+  const long long share = total / 7 + 3;
+  const int agents = 16;
+
+  std::mutex mutex;
+  std::vector<Transaction> acknowledged;
+  std::vector<std::string> unexpected;
+  std::vector<std::thread> threads;
+  for (int a = 0; a < agents; ++a) {
+    threads.emplace_back([&, a] {
+      HttpClient own(service().host(), service().port());
+      CollectionsClient client(own);
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto answer = client.record_payment(
+            {invoice.id, "cash", static_cast<double>(share) / 100, "", "Agent " + std::to_string(a)});
+        std::lock_guard lock(mutex);
+        if (answer.status == 201) {
+          acknowledged.push_back(*answer.value);
+        } else if (answer.status == 409) {
+          return;
+        } else {
+          unexpected.push_back(std::to_string(answer.status) + " " + answer.error);
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+
+  EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+  long long sum = 0;
+  for (const auto& t : acknowledged) sum += std::llround(t.amount * 100);
+  EXPECT_EQ(acknowledged.size(), static_cast<std::size_t>(total / share));
+  EXPECT_LE(sum, total);
+
+  const auto after = *api.get_invoice(invoice.id).value;
+  EXPECT_EQ(std::llround(after.paid * 100), sum);
+  EXPECT_EQ(std::llround(after.amount * 100), total - sum);
+  EXPECT_LT(std::llround(after.amount * 100), share);
+
+  const auto list = *api.list_transactions().value;
+  for (const auto& t : acknowledged) {
+    const auto listed = std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.id == t.id; });
+    ASSERT_NE(listed, list.end()) << t.id;
+    EXPECT_EQ(listed->invoiceId, invoice.id);
+  }
+  std::set<std::string> ids;
+  for (const auto& t : acknowledged) ids.insert(t.id);
+  EXPECT_EQ(ids.size(), acknowledged.size()) << "a transaction id was given out twice";
+}
+
+}  // namespace
+}  // namespace collections::testing

@@ -1,0 +1,65 @@
+#pragma once
+// Runs the real zuvo-collections binary for a test: on a free loopback port
+// (the service picks it: --listen 127.0.0.1:0) against a throwaway database,
+// with its output captured to a file the test can read.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace collections::testing {
+
+/// A directory under /tmp that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ExitResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string output;  // stdout and stderr together
+};
+
+class ServiceProcess {
+ public:
+  /// Starts the service with args (add --listen to override the default
+  /// 127.0.0.1:0) and waits until it says where it listens. Throws when it
+  /// exits or stays silent instead.
+  explicit ServiceProcess(std::vector<std::string> args);
+  ~ServiceProcess();  // SIGKILL if still running
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  const std::string& host() const { return host_; }
+  unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+  /// Sends signal and waits (bounded) for the exit; returns its status.
+  int stop(int signal);
+  /// Everything the process has written so far.
+  std::string output() const;
+
+ private:
+  std::string log_path_;
+  pid_t pid_ = -1;
+  std::string host_;
+  unsigned short port_ = 0;
+};
+
+/// Runs the binary to its end (bounded by 10 s) and returns what it said.
+ExitResult run_to_exit(const std::vector<std::string>& args);
+
+/// Path of the service binary under test.
+std::string service_binary();
+
+}  // namespace collections::testing

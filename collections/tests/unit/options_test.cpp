@@ -1,0 +1,50 @@
+#include "options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace collections {
+namespace {
+
+TEST(ParseOptions, DefaultsServeTheDeskOnLoopback) {
+  const auto parsed = parse_options({});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.listen.host, "127.0.0.1");
+  EXPECT_EQ(parsed.options.listen.port, 8787);
+  EXPECT_EQ(parsed.options.allowed_origins, std::vector<std::string>{"zuvo://localhost"});
+  EXPECT_FALSE(parsed.options.tls());
+  EXPECT_FALSE(parsed.options.seed_demo);
+}
+
+TEST(ParseOptions, ListenAddressesAndTheLoopbackRule) {
+  const struct {
+    std::vector<std::string> args;
+    std::string host;  // empty when refused
+  } cases[] = {
+      {{"--listen", "127.0.0.1:9000"}, "127.0.0.1"},
+      {{"--listen", "127.8.9.10:9000"}, "127.8.9.10"},
+      {{"--listen", "localhost:9000"}, "127.0.0.1"},
+      {{"--listen", "[::1]:9000"}, "::1"},
+      {{"--listen", "0.0.0.0:9000"}, ""},
+      {{"--listen", "::1:9000"}, ""},
+      {{"--listen", "0.0.0.0:9000", "--tls-cert", "c", "--tls-key", "k"}, "0.0.0.0"},
+      {{"--listen", "[::]:443", "--tls-cert", "c", "--tls-key", "k"}, "::"},
+      {{"--listen", "127.0.0.1:"}, ""},
+      {{"--listen", "127.0.0.1:-1"}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_options(c.args);
+    EXPECT_EQ(parsed.error.empty() ? parsed.options.listen.host : "", c.host) << c.args[1];
+  }
+}
+
+TEST(ParseOptions, AllowedOriginsReplaceTheDefaultInOrder) {
+  const auto parsed = parse_options({"--allow-origin", "http://127.0.0.1:5173", "--allow-origin",
+                                     "zuvo://localhost", "--allow-origin", "https://[::1]:8443"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.allowed_origins,
+            (std::vector<std::string>{"http://127.0.0.1:5173", "zuvo://localhost",
+                                      "https://[::1]:8443"}));
+}
+
+}  // namespace
+}  // namespace collections
