@@ -19,7 +19,7 @@ const api = fakeCollectionsEachTest();
 
 describe('AgentDesk', () => {
   it('shows only the sign-in screen and makes no request before sign-in', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<AgentDesk />);
     expect(screen.getByText('Agent Desktop — Collection Point')).toBeInTheDocument();
     expect(screen.queryByRole('banner')).not.toBeInTheDocument();

@@ -16,7 +16,7 @@ function showScreen(credentialCheck: CredentialCheck) {
       credentialCheck={credentialCheck}
     />,
   );
-  return { user: userEvent.setup(), onSignIn };
+  return { user: userEvent.setup({ delay: null }), onSignIn };
 }
 
 const signInButton = () => screen.getByRole('button', { name: 'Sign in as Collection Agent' });

@@ -82,7 +82,7 @@ export async function signIn(user: ReturnType<typeof userEvent.setup>, userName:
 
 /** Renders the desk and signs in; resolves once the desk's header is shown. */
 export async function openDesk(userName = 'e.kpodo') {
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   const view = render(<AgentDesk />);
   await signIn(user, userName);
   await screen.findByRole('heading', { level: 1, name: 'Orvu Community Bank' });
