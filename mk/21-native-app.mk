@@ -1,0 +1,28 @@
+# The desktop app (native/) on the shell's GTK backend: its real-window test
+# under a virtual X server, its unit tests under the sanitizers, and the
+# start-up bench against a bare WebKitGTK window.
+#
+#   make native-window-test  the window test of build/ (CTest label "window")
+#   make native-asan         the app's and the runtime's unit tests in build-asan/
+#   make native-bench        first paint and memory of build/bin/zuvo-agent against the floor
+
+NATIVE_BENCH_ROUNDS ?= 5
+
+.PHONY: native-window-test native-asan native-bench
+
+native-window-test:
+	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
+	  ctest --test-dir build -L window --output-on-failure
+
+native-asan: build-asan/build.ninja
+	@cmake --build build-asan -j $(JOBS) --target zuvo_app_tests shell_runtime_tests
+	@set -e; for t in build-asan/tests/zuvo_app_tests build-asan/bin/shell_runtime_tests; do \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $$t --gtest_brief=1; \
+	done
+
+native-bench:
+	@cmake --build build -j $(JOBS) --target zuvo-agent native_bench_floor paint_watch
+	@native/bench/startup_bench.sh build $(NATIVE_BENCH_ROUNDS)
+
+TEST_STEPS += native-window-test native-asan
+BENCH_STEPS += native-bench
