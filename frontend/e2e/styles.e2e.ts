@@ -40,7 +40,9 @@ function computedColour(target: Page, css: string): Promise<string> {
   }, css);
 }
 
+/** Computed values once the element's transitions (the kit animates colour changes over .15s) have ended. */
 async function style(selector: ReturnType<Page['locator']>, ...properties: string[]) {
+  await selector.evaluate((element) => Promise.all(element.getAnimations().map((animation) => animation.finished)));
   return selector.evaluate(
     (element, names) =>
       Object.fromEntries(names.map((name) => [name, getComputedStyle(element).getPropertyValue(name)])),
