@@ -95,11 +95,16 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc && strcmp(argv[i], "--") != 0; i += 2) {
     if (i + 1 >= argc) break;
-    if (!strcmp(argv[i], "--colour")) colour = (unsigned)strtoul(argv[i + 1], NULL, 16);
-    else if (!strcmp(argv[i], "--min")) min = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--tol")) tol = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--timeout")) timeout_s = atof(argv[i + 1]);
-    else if (!strcmp(argv[i], "--settle")) settle_s = atof(argv[i + 1]);
+    if (!strcmp(argv[i], "--colour"))
+      colour = (unsigned)strtoul(argv[i + 1], NULL, 16);
+    else if (!strcmp(argv[i], "--min"))
+      min = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--tol"))
+      tol = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--timeout"))
+      timeout_s = atof(argv[i + 1]);
+    else if (!strcmp(argv[i], "--settle"))
+      settle_s = atof(argv[i + 1]);
   }
   if (i >= argc - 1) {
     fprintf(stderr, "usage: paint_watch [options] -- program [args]\n");
@@ -113,8 +118,8 @@ int main(int argc, char** argv) {
   int screen = DefaultScreen(d);
   int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
   XShmSegmentInfo shm;
-  XImage* img = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
-                                NULL, &shm, w, h);
+  XImage* img = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, NULL,
+                                &shm, w, h);
   shm.shmid = shmget(IPC_PRIVATE, img->bytes_per_line * img->height, IPC_CREAT | 0600);
   shm.shmaddr = img->data = shmat(shm.shmid, NULL, 0);
   shm.readOnly = False;

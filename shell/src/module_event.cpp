@@ -14,8 +14,8 @@ result<std::string> event_name(const Invocation& call, std::string_view command)
   auto event = args::get<std::string>(call.args, command, "event");
   if (!event) return event;
   const bool ok = !event->empty() && std::ranges::all_of(*event, [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '/' || c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   });
   if (!ok) {
     return result<std::string>::failure(

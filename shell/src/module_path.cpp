@@ -23,9 +23,9 @@ result<std::vector<std::string>> path_list(const Invocation& call, std::string_v
   }
   return result<std::vector<std::string>>::failure(
       error_code::invalid_argument,
-      args::invalid_args_text("paths", command,
-                              "invalid type: " + args::describe_found(*paths) +
-                                  ", expected a sequence of strings"));
+      args::invalid_args_text(
+          "paths", command,
+          "invalid type: " + args::describe_found(*paths) + ", expected a sequence of strings"));
 }
 
 // Lexical only: the file system is never consulted.
@@ -114,14 +114,10 @@ void resolve_directory(runtime& rt, Invocation& call) {
 }
 
 constexpr module_command commands[] = {
-    {"basename", basename},
-    {"dirname", dirname},
-    {"extname", extname},
-    {"is_absolute", is_absolute},
-    {"join", join},
-    {"normalize", normalize},
-    {"resolve", resolve},
-    {"resolve_directory", resolve_directory},
+    {"basename", basename}, {"dirname", dirname},
+    {"extname", extname},   {"is_absolute", is_absolute},
+    {"join", join},         {"normalize", normalize},
+    {"resolve", resolve},   {"resolve_directory", resolve_directory},
 };
 
 }  // namespace

@@ -81,9 +81,8 @@ constexpr module_command commands[] = {
     {"inner_position", reader<[](const window& w) { return to_json(w.inner_position()); }>},
     {"outer_position", reader<[](const window& w) { return to_json(w.outer_position()); }>},
     {"scale_factor", reader<[](const window& w) { return json(w.scale_factor()); }>},
-    {"theme", reader<[](const window& w) {
-       return json(w.theme() == theme::dark ? "dark" : "light");
-     }>},
+    {"theme",
+     reader<[](const window& w) { return json(w.theme() == theme::dark ? "dark" : "light"); }>},
     {"is_fullscreen", reader<flag<&window_flags::fullscreen>>},
     {"is_maximized", reader<flag<&window_flags::maximized>>},
     {"is_minimized", reader<flag<&window_flags::minimized>>},

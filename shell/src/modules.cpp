@@ -1,9 +1,10 @@
+#include "shell/modules.hpp"
+
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include "module_table.hpp"
-#include "shell/modules.hpp"
 #include "shell/permissions.hpp"
 
 namespace shell::modules {

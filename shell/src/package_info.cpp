@@ -1,6 +1,6 @@
-#include <charconv>
-
 #include "shell/package_info.hpp"
+
+#include <charconv>
 
 namespace shell {
 namespace {
@@ -24,8 +24,8 @@ bool valid_identifiers(std::string_view text) {
     const std::string_view id = text.substr(start, dot - start);
     if (id.empty()) return false;
     for (char c : id) {
-      const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      c == '-';
+      const bool ok =
+          (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
       if (!ok) return false;
     }
     if (dot == std::string_view::npos) return true;

@@ -24,15 +24,12 @@ struct responder::slot {
   }
 };
 
-responder::responder(std::string command, sink deliver)
-    : slot_(std::make_shared<slot>()) {
+responder::responder(std::string command, sink deliver) : slot_(std::make_shared<slot>()) {
   slot_->command = std::move(command);
   slot_->deliver = std::move(deliver);
 }
 
-bool responder::resolve(nlohmann::json value) const {
-  return slot_ && slot_->settle(true, value);
-}
+bool responder::resolve(nlohmann::json value) const { return slot_ && slot_->settle(true, value); }
 
 bool responder::reject(std::string message) const {
   return slot_ && slot_->settle(false, nlohmann::json(std::move(message)));

@@ -134,9 +134,8 @@ std::uint64_t runtime::listen(std::string event, std::string window, std::uint64
 }
 
 bool runtime::unlisten(std::string_view event, std::uint64_t id) {
-  return std::erase_if(listeners_, [&](const event_listener& l) {
-           return l.id == id && l.event == event;
-         }) > 0;
+  return std::erase_if(listeners_,
+                       [&](const event_listener& l) { return l.id == id && l.event == event; }) > 0;
 }
 
 std::size_t runtime::emit(std::string_view event, const nlohmann::json& payload,

@@ -13,9 +13,11 @@ shell::permission_catalogue permission_catalogue() {
 }
 
 shell::resolved_permissions main_window_permissions(const shell::permission_catalogue& catalogue) {
-  const shell::capability main_capability{
-      "main-capability", shell::execution_context::local, {"main"}, {},
-      {"core:default", "opener:default"}};
+  const shell::capability main_capability{"main-capability",
+                                          shell::execution_context::local,
+                                          {"main"},
+                                          {},
+                                          {"core:default", "opener:default"}};
   auto resolved = shell::resolve_capabilities(catalogue, std::span(&main_capability, 1));
   if (!resolved) throw std::runtime_error(resolved.error().message);
   return std::move(resolved).value();

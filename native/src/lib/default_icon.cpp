@@ -23,7 +23,7 @@ bool in_building(int x, int y) {
     return x + 0.5 >= 16.0 - half && x + 0.5 <= 16.0 + half;
   }
   if (y == 13) return x >= 7 && x <= 24;  // entablature
-  if (y >= 14 && y <= 21) {                // four columns
+  if (y >= 14 && y <= 21) {               // four columns
     return x == 8 || x == 9 || x == 12 || x == 13 || x == 18 || x == 19 || x == 22 || x == 23;
   }
   if (y >= 22 && y <= 23) return x >= 7 && x <= 24;  // base

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "shell/app_context.hpp"
 #include "opener/opener.hpp"
+#include "shell/app_context.hpp"
 #include "shell/invocation.hpp"
 
 namespace zuvo {

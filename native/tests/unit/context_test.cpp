@@ -1,8 +1,9 @@
 // The generated context: configuration literal, package information, default
 // icon and the main window's permission set.
+#include "context.hpp"
+
 #include <gtest/gtest.h>
 
-#include "context.hpp"
 #include "shell/permission_authority.hpp"
 #include "shell/url_glob.hpp"
 
@@ -30,10 +31,9 @@ TEST(app_config, carries_the_desk_identity_and_its_one_window) {
   EXPECT_FALSE(config.security.contentSecurityPolicy);
   EXPECT_FALSE(config.security.withGlobalApi);
   EXPECT_TRUE(config.security.headers.empty());
-  EXPECT_EQ(config.iconFiles,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(config.iconFiles, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                        "icons/128x128@2x.png", "icons/icon.icns",
+                                                        "icons/icon.ico"}));
   EXPECT_TRUE(config.pluginSettings.empty());
 }
 
@@ -69,7 +69,7 @@ TEST(default_icon, is_a_white_bank_on_a_blue_rounded_square) {
   EXPECT_EQ(pixel(8, 18), (px{0xff, 0xff, 0xff, 0xff}));   // first column
   EXPECT_EQ(pixel(10, 18), (px{0x25, 0x63, 0xeb, 0xff}));  // between columns
   EXPECT_EQ(pixel(16, 23), (px{0xff, 0xff, 0xff, 0xff}));  // base
-  for (int y = 0; y < 32; ++y) {  // symmetric about the vertical axis
+  for (int y = 0; y < 32; ++y) {                           // symmetric about the vertical axis
     for (int x = 0; x < 16; ++x) EXPECT_EQ(pixel(x, y), pixel(31 - x, y)) << x << "," << y;
   }
 }
@@ -90,8 +90,8 @@ TEST(main_window_permissions, grant_the_94_default_keys_to_local_pages_of_main) 
   }
   ASSERT_TRUE(resolved.global_scopes.contains("opener"));
   const auto& scope = resolved.global_scopes.at("opener");
-  for (const char* url : {"https://bank.example/x", "http://127.0.0.1:8787/", "mailto:a@b.c",
-                          "tel:+233200000000"}) {
+  for (const char* url :
+       {"https://bank.example/x", "http://127.0.0.1:8787/", "mailto:a@b.c", "tel:+233200000000"}) {
     EXPECT_TRUE(shell::url_in_scope(scope, url)) << url;
   }
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "HTTPS://x"}) {

@@ -1,9 +1,9 @@
 // The context is built on one named thread with exactly an 8 MiB stack, and a
 // builder that throws is reported rather than taking the process down.
+#include "context_thread.hpp"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
-
-#include "context_thread.hpp"
 
 namespace {
 

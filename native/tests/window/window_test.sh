@@ -33,7 +33,9 @@ trap 'kill $echo_pid 2>/dev/null' EXIT
 wait_for '[ -s "$out/echo.port" ]' 100 || fail "echo service did not start"
 
 # 1. The window, its page and the bridge.
-ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" >"$out/app.out" 2>"$out/app.err" &
+# Extra arguments change nothing: the program reads none.
+ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" --help --gapplication-service extra \
+  >"$out/app.out" 2>"$out/app.err" &
 app_pid=$!
 wid=""
 wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
@@ -76,7 +78,22 @@ done
 [ $status = 124 ] && kill $app_pid 2>/dev/null
 [ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
 
-# 3. A context builder that throws: 101, the notice, no window.
+# 3. Quit from the application menu (its Ctrl+Q accelerator) also exits 0.
+"$app" >"$out/quit.out" 2>"$out/quit.err" &
+quit_pid=$!
+wid=""
+wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
+wait_for 'grep -q "^\"DONE" "$out/quit.out"' 600
+[ -n "$wid" ] && xdotool windowfocus --sync "$wid" key ctrl+q
+status=124
+for _ in $(seq 1 100); do
+  if ! kill -0 $quit_pid 2>/dev/null; then wait $quit_pid; status=$?; break; fi
+  sleep 0.1
+done
+[ $status = 124 ] && kill $quit_pid 2>/dev/null
+[ $status = 0 ] && pass "Quit exits 0" || fail "exit status after Quit: $status"
+
+# 4. A context builder that throws: 101, the notice, no window.
 "$failing" >"$out/failing.out" 2>"$out/failing.err" &
 failing_pid=$!
 saw_window=no

@@ -61,15 +61,15 @@ struct WindowSettings {
 
 /// How pages are served and guarded.
 struct SecuritySettings {
-  std::optional<std::string> contentSecurityPolicy;     ///< none: no CSP header, no nonce
-  std::optional<std::string> devContentSecurityPolicy;  ///< the same for development builds
+  std::optional<std::string> contentSecurityPolicy;          ///< none: no CSP header, no nonce
+  std::optional<std::string> devContentSecurityPolicy;       ///< the same for development builds
   std::vector<std::pair<std::string, std::string>> headers;  ///< extra response headers
   bool freezePrototype = false;
-  bool isolation = false;  ///< off: pages call the bridge directly
+  bool isolation = false;             ///< off: pages call the bridge directly
   bool assetProtocolEnabled = false;  ///< local-file URL access
   std::vector<std::string> assetProtocolScope;
   std::vector<std::string> capabilities;  ///< empty: the built-in set is the whole grant
-  bool withGlobalApi = false;  ///< off: no global object of the shell's API in pages
+  bool withGlobalApi = false;             ///< off: no global object of the shell's API in pages
   bool macOSPrivateApi = false;
 };
 

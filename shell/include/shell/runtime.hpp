@@ -25,9 +25,9 @@ class platform;
 /// One page listener registered through the event module.
 struct event_listener {
   std::string event;
-  std::string window;        ///< the label of the window whose page listens
-  std::uint64_t handler = 0; ///< the page's own callback number
-  std::uint64_t id = 0;      ///< given by the shell, used to unlisten
+  std::string window;         ///< the label of the window whose page listens
+  std::uint64_t handler = 0;  ///< the page's own callback number
+  std::uint64_t id = 0;       ///< given by the shell, used to unlisten
 };
 
 /// Owns what one application runs on. Created by the application builder;

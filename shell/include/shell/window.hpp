@@ -41,9 +41,9 @@ enum class edit_command { undo, redo, cut, copy, paste, select_all };
 
 /// Window state flags that can be read.
 struct window_flags {
-  bool fullscreen = false, maximized = false, minimized = false, focused = false,
-       visible = false, decorated = false, resizable = false, maximizable = false,
-       minimizable = false, closable = false, always_on_top = false, enabled = false;
+  bool fullscreen = false, maximized = false, minimized = false, focused = false, visible = false,
+       decorated = false, resizable = false, maximizable = false, minimizable = false,
+       closable = false, always_on_top = false, enabled = false;
 };
 
 /// The neutral part of a window. UI thread only.

@@ -64,19 +64,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void attach_bridge(gtk_window& window, WebKitUserContentManager* manager, runtime& rt) {
   for (const std::string& script : rt.page_scripts()) {
     // Top frame only, at document start: pages get the bridge before their own scripts run.
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, user_script);
     webkit_user_script_unref(user_script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
                                                                          nullptr);
   auto* data = new bridge_data{&window, &rt};
-  g_signal_connect_data(manager, "script-message-with-reply-received::__zuvo_ipc__",
-                        G_CALLBACK(on_message), data,
-                        [](gpointer d, GClosure*) { delete static_cast<bridge_data*>(d); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::__zuvo_ipc__", G_CALLBACK(on_message), data,
+      [](gpointer d, GClosure*) { delete static_cast<bridge_data*>(d); }, GConnectFlags{});
 }
 
 }  // namespace shell::gtk

@@ -34,9 +34,9 @@ void apply(GtkWidget* widget, gpointer data) {
 
 void set_window_icon(GtkWindow* window, const Icon& icon) {
   auto* copy = new Icon(icon);
-  g_signal_connect_data(window, "realize", G_CALLBACK(apply), copy,
-                        [](gpointer d, GClosure*) { delete static_cast<Icon*>(d); },
-                        G_CONNECT_AFTER);
+  g_signal_connect_data(
+      window, "realize", G_CALLBACK(apply), copy,
+      [](gpointer d, GClosure*) { delete static_cast<Icon*>(d); }, G_CONNECT_AFTER);
 }
 
 }  // namespace shell::gtk

@@ -18,13 +18,20 @@ struct role_action {
 };
 
 constexpr role_action actions[] = {
-    {menu_role::about, "about"},           {menu_role::services, "services"},
-    {menu_role::hide, "hide"},             {menu_role::hide_others, "hide-others"},
-    {menu_role::quit, "quit"},             {menu_role::close_window, "close-window"},
-    {menu_role::undo, "undo"},             {menu_role::redo, "redo"},
-    {menu_role::cut, "cut"},               {menu_role::copy, "copy"},
-    {menu_role::paste, "paste"},           {menu_role::select_all, "select-all"},
-    {menu_role::fullscreen, "fullscreen"}, {menu_role::minimize, "minimize"},
+    {menu_role::about, "about"},
+    {menu_role::services, "services"},
+    {menu_role::hide, "hide"},
+    {menu_role::hide_others, "hide-others"},
+    {menu_role::quit, "quit"},
+    {menu_role::close_window, "close-window"},
+    {menu_role::undo, "undo"},
+    {menu_role::redo, "redo"},
+    {menu_role::cut, "cut"},
+    {menu_role::copy, "copy"},
+    {menu_role::paste, "paste"},
+    {menu_role::select_all, "select-all"},
+    {menu_role::fullscreen, "fullscreen"},
+    {menu_role::minimize, "minimize"},
     {menu_role::maximize, "maximize"},
 };
 
@@ -134,8 +141,8 @@ void install_menu(gtk_platform& platform, const menu_bar& menu) {
       if (item.about) context->about = *item.about;
       if (!g_action_map_lookup_action(G_ACTION_MAP(platform.app()), name)) {
         GSimpleAction* action = g_simple_action_new(name, nullptr);
-        const bool meaningful = item.role != menu_role::services &&
-                                item.role != menu_role::hide_others;
+        const bool meaningful =
+            item.role != menu_role::services && item.role != menu_role::hide_others;
         g_simple_action_set_enabled(action, meaningful);
         g_signal_connect(action, "activate", G_CALLBACK(on_action), context);
         g_action_map_add_action(G_ACTION_MAP(platform.app()), G_ACTION(action));

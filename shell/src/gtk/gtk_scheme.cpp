@@ -19,8 +19,8 @@ void on_request(WebKitURISchemeRequest* engine_request, gpointer data) {
 
   auto* body = new std::vector<std::uint8_t>(res.body);
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); },
-      body);
+      body->data(), body->size(),
+      [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 

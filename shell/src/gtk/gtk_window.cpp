@@ -22,8 +22,8 @@ monitor_info describe(GdkMonitor* m) {
 
 WebKitWebView* make_view(const WindowSettings& s) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
   g_object_unref(manager);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !s.javascriptDisabled);
@@ -171,8 +171,8 @@ std::optional<monitor_info> gtk_window::current_monitor_impl() const {
 
 physical_position gtk_window::webview_position_impl() const {
   graphene_point_t at{};
-  if (!view_ || !gtk_widget_compute_point(GTK_WIDGET(view_), GTK_WIDGET(win_),
-                                          graphene_point_zero(), &at)) {
+  if (!view_ ||
+      !gtk_widget_compute_point(GTK_WIDGET(view_), GTK_WIDGET(win_), graphene_point_zero(), &at)) {
     return {};
   }
   const double scale = scale_factor_impl();
@@ -227,12 +227,24 @@ void gtk_window::edit_impl(edit_command command) {
   if (!view_) return;
   const char* name = WEBKIT_EDITING_COMMAND_COPY;
   switch (command) {
-    case edit_command::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
-    case edit_command::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
-    case edit_command::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
-    case edit_command::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
-    case edit_command::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
-    case edit_command::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case edit_command::undo:
+      name = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case edit_command::redo:
+      name = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+    case edit_command::cut:
+      name = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case edit_command::copy:
+      name = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case edit_command::paste:
+      name = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case edit_command::select_all:
+      name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
   }
   webkit_web_view_execute_editing_command(view_, name);
 }

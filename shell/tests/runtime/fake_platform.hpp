@@ -12,7 +12,8 @@ namespace runtime_test {
 
 class fake_window final : public shell::window {
  public:
-  explicit fake_window(const shell::WindowSettings& s) : window(s.label, s.label), title_(s.title) {}
+  explicit fake_window(const shell::WindowSettings& s)
+      : window(s.label, s.label), title_(s.title) {}
   std::string page_url = "zuvo://localhost/index.html";
   std::vector<std::string> scripts;
   int closes = 0;

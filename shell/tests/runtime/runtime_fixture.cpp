@@ -14,8 +14,8 @@ shell::AppContext desk_like_context() {
   context.catalogue = shell::core_permission_manifests();
   auto opener = shell::opener::manifest();
   context.catalogue.emplace(opener.module, std::move(opener));
-  const shell::capability grant{"main", shell::execution_context::local, {"main"}, {},
-                                {"core:default", "opener:default"}};
+  const shell::capability grant{
+      "main", shell::execution_context::local, {"main"}, {}, {"core:default", "opener:default"}};
   context.permissions =
       shell::resolve_capabilities(context.catalogue, std::span(&grant, 1)).value();
   return context;
@@ -28,9 +28,8 @@ runtime_fixture::runtime_fixture() {
     inv.respond.resolve(*inv.args.json());
     return true;
   };
-  rt = std::make_unique<shell::runtime>(desk_like_context(),
-                                        std::vector<std::unique_ptr<shell::plugin>>{}, handler,
-                                        backend);
+  rt = std::make_unique<shell::runtime>(
+      desk_like_context(), std::vector<std::unique_ptr<shell::plugin>>{}, handler, backend);
   EXPECT_TRUE(rt->create_windows().ok());
   main = backend.made.at(0);
 }

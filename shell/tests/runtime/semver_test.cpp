@@ -16,9 +16,9 @@ TEST(semver, parses_versions_and_prints_them_back) {
 }
 
 TEST(semver, refuses_malformed_versions) {
-  for (const char* text : {"", "0.1", "0.1.0.0", "01.1.0", "1..0", "a.b.c", "1.0.0-", "1.0.0+",
-                           "1.0.0-a..b", "1.0.0-ä", " 1.0.0", "1.0.0 ", "-1.0.0",
-                           "99999999999999999999.0.0"}) {
+  for (const char* text :
+       {"", "0.1", "0.1.0.0", "01.1.0", "1..0", "a.b.c", "1.0.0-", "1.0.0+", "1.0.0-a..b",
+        "1.0.0-ä", " 1.0.0", "1.0.0 ", "-1.0.0", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(shell::parse_semver(text).ok()) << text;
   }
 }

@@ -14,8 +14,7 @@ using done_fn = launcher::done_fn;
 void finish(GAsyncResult* res, GError* error, done_fn* done, std::string_view what) {
   (void)res;
   if (error) {
-    (*done)(result<void>::failure(error_code::internal,
-                                  std::string(what) + ": " + error->message));
+    (*done)(result<void>::failure(error_code::internal, std::string(what) + ": " + error->message));
     g_error_free(error);
   } else {
     (*done)({});
