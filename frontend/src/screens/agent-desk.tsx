@@ -37,7 +37,9 @@ export function AgentDesk() {
   const [connected, setConnected] = useState(true);
   const [recording, setRecording] = useState(false);
 
-  // Read when an answer arrives, not from the render that started the call.
+  // The agent signed in at this moment. The refresh that ends a recording
+  // reads it when the recording's answer arrives, which may be after a sign
+  // out, rather than from the render in which the button was pressed.
   const signedInAs = useRef<string | null>(null);
   // Set synchronously on the press, so a second press in the same tick, before
   // the disabled button has been drawn, still records nothing.
