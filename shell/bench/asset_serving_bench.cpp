@@ -59,8 +59,16 @@ void bare_brotli_decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * served_bytes()));
 }
 
-BENCHMARK(serve_every_file)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(bare_brotli_decode)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(serve_every_file)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(bare_brotli_decode)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 // Keeps each benchmark's median time per pass so the summary can compare them.
 class recording_reporter : public benchmark::ConsoleReporter {
@@ -95,13 +103,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%zu embedded files, %zu bytes served per pass (medians of 7 runs)\n", table().size(),
-              served_bytes());
+  std::printf("\n%zu embedded files, %zu bytes served per pass (medians of 7 runs)\n",
+              table().size(), served_bytes());
   std::printf("%-40s %14s %14s\n", "", "wall us/pass", "cpu us/pass");
   const char* names[][2] = {{"serve_every_file", "serve every file through the resolver"},
                             {"bare_brotli_decode", "bare Brotli decode of the same bytes"}};
   for (const auto& [key, label] : names)
-    std::printf("%-40s %14.1f %14.1f\n", label, reporter.medians[key].wall, reporter.medians[key].cpu);
+    std::printf("%-40s %14.1f %14.1f\n", label, reporter.medians[key].wall,
+                reporter.medians[key].cpu);
   const double bare = reporter.medians["bare_brotli_decode"].cpu;
   if (bare > 0) {
     // CPU time: on a shared machine wall time also counts other processes' turns.

@@ -14,18 +14,26 @@ std::string invalid_args_text(std::string_view key, std::string_view command,
 std::string describe_found(const nlohmann::json& found) {
   using value_t = nlohmann::json::value_t;
   switch (found.type()) {
-    case value_t::null: return "null";
-    case value_t::boolean: return found.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case value_t::null:
+      return "null";
+    case value_t::boolean:
+      return found.get<bool>() ? "boolean `true`" : "boolean `false`";
     case value_t::number_integer:
-    case value_t::number_unsigned: return "integer `" + found.dump() + "`";
-    case value_t::number_float: return "floating point `" + found.dump() + "`";
+    case value_t::number_unsigned:
+      return "integer `" + found.dump() + "`";
+    case value_t::number_float:
+      return "floating point `" + found.dump() + "`";
     case value_t::string:
       // The string itself is quoted as JSON so control characters cannot break the line.
       return "string " + found.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    case value_t::array: return "sequence";
-    case value_t::object: return "map";
-    case value_t::binary: return "byte array";
-    case value_t::discarded: break;
+    case value_t::array:
+      return "sequence";
+    case value_t::object:
+      return "map";
+    case value_t::binary:
+      return "byte array";
+    case value_t::discarded:
+      break;
   }
   return "unknown value";
 }

@@ -29,7 +29,8 @@ error bad_base64(std::string_view why) {
 result<byte_buffer> decode_base64(std::string_view text) {
   if (text.size() % 4 != 0) return bad_base64("length is not a multiple of 4");
   std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  if (!text.empty() && text.back() == '=')
+    padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
   byte_buffer out;
   out.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {

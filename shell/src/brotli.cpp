@@ -23,7 +23,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
-  std::vector<std::uint8_t> out(size_hint != 0 ? size_hint : std::max(min_buffer, stored.size() * 4));
+  std::vector<std::uint8_t> out(size_hint != 0 ? size_hint
+                                               : std::max(min_buffer, stored.size() * 4));
   std::size_t available_in = stored.size();
   const std::uint8_t* next_in = stored.data();
   std::size_t produced = 0;

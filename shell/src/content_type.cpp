@@ -11,18 +11,36 @@ using bytes = std::span<const std::uint8_t>;
 
 bool starts_with(bytes body, std::string_view signature, std::size_t offset = 0) {
   return body.size() >= offset + signature.size() &&
-         std::equal(signature.begin(), signature.end(), body.begin() + static_cast<std::ptrdiff_t>(offset),
+         std::equal(signature.begin(), signature.end(),
+                    body.begin() + static_cast<std::ptrdiff_t>(offset),
                     [](char s, std::uint8_t b) { return static_cast<std::uint8_t>(s) == b; });
 }
 
-bool is_html_space(std::uint8_t b) { return b == 0x09 || b == 0x0a || b == 0x0c || b == 0x0d || b == 0x20; }
+bool is_html_space(std::uint8_t b) {
+  return b == 0x09 || b == 0x0a || b == 0x0c || b == 0x0d || b == 0x20;
+}
 
 // The markup openings that mark an HTML document, as in the WHATWG MIME
-// sniffing standard (https://mimesniff.spec.whatwg.org/#identifying-a-resource-with-an-unknown-mime-type):
-// matched case-insensitively after leading white space and followed by a blank or ">".
-constexpr std::array<std::string_view, 17> html_openings = {
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",    "<DIV", "<FONT", "<TABLE",
-    "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR",    "<P",   "<!--"};
+// sniffing standard
+// (https://mimesniff.spec.whatwg.org/#identifying-a-resource-with-an-unknown-mime-type): matched
+// case-insensitively after leading white space and followed by a blank or ">".
+constexpr std::array<std::string_view, 17> html_openings = {"<!DOCTYPE HTML",
+                                                            "<HTML",
+                                                            "<HEAD",
+                                                            "<SCRIPT",
+                                                            "<IFRAME",
+                                                            "<H1",
+                                                            "<DIV",
+                                                            "<FONT",
+                                                            "<TABLE",
+                                                            "<A",
+                                                            "<STYLE",
+                                                            "<TITLE",
+                                                            "<B",
+                                                            "<BODY",
+                                                            "<BR",
+                                                            "<P",
+                                                            "<!--"};
 
 bool looks_like_html(bytes body) {
   std::size_t start = 0;

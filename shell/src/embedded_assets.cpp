@@ -27,7 +27,8 @@ std::optional<std::vector<std::uint8_t>> EmbeddedAssetTable::get(std::string_vie
 std::vector<csp_hash> EmbeddedAssetTable::script_hashes(std::string_view page_key) const {
   std::vector<csp_hash> hashes(global_hashes_.begin(), global_hashes_.end());
   for (const auto& page : page_hashes_) {
-    if (page.page_key == page_key) hashes.insert(hashes.end(), page.hashes.begin(), page.hashes.end());
+    if (page.page_key == page_key)
+      hashes.insert(hashes.end(), page.hashes.begin(), page.hashes.end());
   }
   return hashes;
 }

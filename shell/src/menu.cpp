@@ -17,25 +17,26 @@ menu_bar default_menu(const about_metadata& about) {
   about_item.about = about;
 
   menu_bar bar;
-  bar.submenus.push_back({name,
-                          {std::move(about_item), separator(), item(menu_role::services, "Services"),
-                           separator(), item(menu_role::hide, "Hide " + name, "CmdOrCtrl+H"),
-                           item(menu_role::hide_others, "Hide Others", "CmdOrCtrl+Alt+H"), separator(),
-                           item(menu_role::quit, "Quit " + name, "CmdOrCtrl+Q")}});
+  bar.submenus.push_back(
+      {name,
+       {std::move(about_item), separator(), item(menu_role::services, "Services"), separator(),
+        item(menu_role::hide, "Hide " + name, "CmdOrCtrl+H"),
+        item(menu_role::hide_others, "Hide Others", "CmdOrCtrl+Alt+H"), separator(),
+        item(menu_role::quit, "Quit " + name, "CmdOrCtrl+Q")}});
   bar.submenus.push_back({"File", {item(menu_role::close_window, "Close Window", "CmdOrCtrl+W")}});
-  bar.submenus.push_back({"Edit",
-                          {item(menu_role::undo, "Undo", "CmdOrCtrl+Z"),
-                           item(menu_role::redo, "Redo", "CmdOrCtrl+Shift+Z"), separator(),
-                           item(menu_role::cut, "Cut", "CmdOrCtrl+X"),
-                           item(menu_role::copy, "Copy", "CmdOrCtrl+C"),
-                           item(menu_role::paste, "Paste", "CmdOrCtrl+V"),
-                           item(menu_role::select_all, "Select All", "CmdOrCtrl+A")}});
+  bar.submenus.push_back(
+      {"Edit",
+       {item(menu_role::undo, "Undo", "CmdOrCtrl+Z"),
+        item(menu_role::redo, "Redo", "CmdOrCtrl+Shift+Z"), separator(),
+        item(menu_role::cut, "Cut", "CmdOrCtrl+X"), item(menu_role::copy, "Copy", "CmdOrCtrl+C"),
+        item(menu_role::paste, "Paste", "CmdOrCtrl+V"),
+        item(menu_role::select_all, "Select All", "CmdOrCtrl+A")}});
   bar.submenus.push_back({"View", {item(menu_role::fullscreen, "Toggle Full Screen", "F11")}});
   // Close Window appears twice; only File's item carries the shortcut so one key has one owner.
-  submenu window{"Window",
-                 {item(menu_role::minimize, "Minimize", "CmdOrCtrl+M"),
-                  item(menu_role::maximize, "Maximize"), separator(),
-                  item(menu_role::close_window, "Close Window")}};
+  submenu window{
+      "Window",
+      {item(menu_role::minimize, "Minimize", "CmdOrCtrl+M"), item(menu_role::maximize, "Maximize"),
+       separator(), item(menu_role::close_window, "Close Window")}};
   window.window_menu = true;
   bar.submenus.push_back(std::move(window));
   submenu help{"Help", {}};

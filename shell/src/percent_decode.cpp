@@ -56,12 +56,15 @@ std::string to_valid_utf8(std::string_view bytes) {
     std::size_t taken = 1;
     while (taken < static_cast<std::size_t>(info.length) && i + taken < bytes.size()) {
       const auto b = static_cast<std::uint8_t>(bytes[i + taken]);
-      const bool fits = taken == 1 ? (b >= info.second_lo && b <= info.second_hi) : (b >= 0x80 && b <= 0xbf);
+      const bool fits =
+          taken == 1 ? (b >= info.second_lo && b <= info.second_hi) : (b >= 0x80 && b <= 0xbf);
       if (!fits) break;
       ++taken;
     }
-    if (taken == static_cast<std::size_t>(info.length)) out.append(bytes.substr(i, taken));
-    else out.append(replacement);
+    if (taken == static_cast<std::size_t>(info.length))
+      out.append(bytes.substr(i, taken));
+    else
+      out.append(replacement);
     i += taken;
   }
   return out;

@@ -15,7 +15,8 @@ std::string permission_command_name(std::string_view command) {
 
 std::string_view module_name(std::string_view module_identifier) {
   constexpr std::string_view core_prefix = "core:";
-  if (module_identifier.starts_with(core_prefix)) module_identifier.remove_prefix(core_prefix.size());
+  if (module_identifier.starts_with(core_prefix))
+    module_identifier.remove_prefix(core_prefix.size());
   return module_identifier;
 }
 
@@ -80,13 +81,17 @@ class resolver {
   }
 
   result<void> expand(std::string_view module, std::string_view name, int depth) {
-    if (depth > max_set_depth) return invalid("permission sets nest too deeply at `" + std::string(name) + "`");
+    if (depth > max_set_depth)
+      return invalid("permission sets nest too deeply at `" + std::string(name) + "`");
     auto manifest = catalogue_.find(module);
-    if (manifest == catalogue_.end()) return invalid("unknown permission module `" + std::string(module) + "`");
+    if (manifest == catalogue_.end())
+      return invalid("unknown permission module `" + std::string(module) + "`");
     if (auto set = manifest->second.sets.find(name); set != manifest->second.sets.end()) {
       for (const auto& entry : set->second) {
         auto [other_module, other_name] = split(entry);
-        if (auto added = expand(other_module.empty() ? module : other_module, other_name, depth + 1); !added)
+        if (auto added =
+                expand(other_module.empty() ? module : other_module, other_name, depth + 1);
+            !added)
           return added;
       }
       return {};
@@ -99,8 +104,10 @@ class resolver {
   }
 
   void apply(std::string_view module, const permission& perm) {
-    for (const auto& command : perm.allow_commands) out_.allowed[command_key(module, command)].push_back(grant_);
-    for (const auto& command : perm.deny_commands) out_.denied[command_key(module, command)].push_back(grant_);
+    for (const auto& command : perm.allow_commands)
+      out_.allowed[command_key(module, command)].push_back(grant_);
+    for (const auto& command : perm.deny_commands)
+      out_.denied[command_key(module, command)].push_back(grant_);
     if (perm.scope.allow.empty() && perm.scope.deny.empty()) return;
     // A scope that comes with commands narrows those commands; one without applies module-wide.
     auto append = [&](scope_entries& into) {
@@ -110,7 +117,8 @@ class resolver {
     if (perm.allow_commands.empty()) {
       append(out_.global_scopes[std::string(module_name(module))]);
     } else {
-      for (const auto& command : perm.allow_commands) append(out_.command_scopes[command_key(module, command)]);
+      for (const auto& command : perm.allow_commands)
+        append(out_.command_scopes[command_key(module, command)]);
     }
   }
 

@@ -20,8 +20,11 @@ TEST(ArgsGetString, readsTheNamedMemberOrGivesTheExactFailureText) {
       {json{{"name", "\"<b>\nÉwé 你好"}}, "\"<b>\nÉwé 你好"},
       {json{{"name", "Ada"}, {"extra", 1}, {"Name", 2}}, "Ada"},
       {shell::byte_buffer{1, 2, 3},
-       prefix + "command greet expected a value for key name but the IPC call used a bytes payload"},
-      {shell::byte_buffer{}, prefix + "command greet expected a value for key name but the IPC call used a bytes payload"},
+       prefix +
+           "command greet expected a value for key name but the IPC call used a bytes payload"},
+      {shell::byte_buffer{},
+       prefix +
+           "command greet expected a value for key name but the IPC call used a bytes payload"},
       {json::object(), prefix + "command greet missing required key name"},
       {json{{"Name", "Ada"}}, prefix + "command greet missing required key name"},
       {json::array({"Ada"}), prefix + "command greet missing required key name"},
@@ -47,17 +50,21 @@ TEST(ArgsGetString, readsTheNamedMemberOrGivesTheExactFailureText) {
 }
 
 TEST(ArgsGetOtherTypes, readNumbersBooleansAndOptionalsWithTheirOwnExpectations) {
-  const json args = {{"flag", "yes"}, {"count", -1}, {"big", 18446744073709551615ULL}, {"ratio", 3},
-                     {"whole", 1.0},  {"url", "https://x"}, {"none", nullptr}};
+  const json args = {{"flag", "yes"},  {"count", -1},  {"big", 18446744073709551615ULL},
+                     {"ratio", 3},     {"whole", 1.0}, {"url", "https://x"},
+                     {"none", nullptr}};
   auto message = [](const auto& r) { return r ? std::string("ok") : r.error().message; };
-  EXPECT_EQ(message(shell::args::get<bool>(args, "cmd", "flag")),
-            "invalid args `flag` for command `cmd`: invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(
+      message(shell::args::get<bool>(args, "cmd", "flag")),
+      "invalid args `flag` for command `cmd`: invalid type: string \"yes\", expected a boolean");
   EXPECT_EQ(message(shell::args::get<std::uint64_t>(args, "cmd", "count")),
             "invalid args `count` for command `cmd`: invalid value: integer `-1`, expected u64");
   EXPECT_EQ(message(shell::args::get<std::int64_t>(args, "cmd", "big")),
-            "invalid args `big` for command `cmd`: invalid value: integer `18446744073709551615`, expected i64");
-  EXPECT_EQ(message(shell::args::get<std::int64_t>(args, "cmd", "whole")),
-            "invalid args `whole` for command `cmd`: invalid type: floating point `1.0`, expected i64");
+            "invalid args `big` for command `cmd`: invalid value: integer `18446744073709551615`, "
+            "expected i64");
+  EXPECT_EQ(
+      message(shell::args::get<std::int64_t>(args, "cmd", "whole")),
+      "invalid args `whole` for command `cmd`: invalid type: floating point `1.0`, expected i64");
   EXPECT_EQ(shell::args::get<std::int64_t>(args, "cmd", "count").value(), -1);
   EXPECT_EQ(shell::args::get<std::uint64_t>(args, "cmd", "big").value(), 18446744073709551615ULL);
   EXPECT_EQ(shell::args::get<double>(args, "cmd", "ratio").value(), 3.0);
@@ -71,8 +78,11 @@ TEST(ArgsGetOptional, treatsMissingAndNullAsAbsentButStillChecksTypes) {
   EXPECT_EQ(shell::args::get<std::optional<std::string>>(args, "c", "gone").value(), std::nullopt);
   EXPECT_EQ(shell::args::get<std::optional<std::string>>(args, "c", "n").error().message,
             "invalid args `n` for command `c`: invalid type: integer `5`, expected a string");
-  EXPECT_EQ(shell::args::get<std::optional<std::string>>(shell::byte_buffer{}, "c", "url").error().message,
-            "invalid args `url` for command `c`: command c expected a value for key url but the IPC call used a bytes payload");
+  EXPECT_EQ(shell::args::get<std::optional<std::string>>(shell::byte_buffer{}, "c", "url")
+                .error()
+                .message,
+            "invalid args `url` for command `c`: command c expected a value for key url but the "
+            "IPC call used a bytes payload");
 }
 
 }  // namespace

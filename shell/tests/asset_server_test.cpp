@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "support/asset_fixture.hpp"
 
 namespace {
@@ -36,12 +38,23 @@ struct served_case {
   const char* mime_type;
 };
 
+// Test names show the request, reduced to characters CTest accepts.
+void PrintTo(const served_case& c, std::ostream* out) { *out << c.request.size() << "-byte path"; }
+
+std::string case_name(const testing::TestParamInfo<served_case>& info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (char c : info.param.request.substr(0, 32))
+    name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+  return name;
+}
+
 class ServeAsset : public testing::TestWithParam<served_case> {};
 
 TEST_P(ServeAsset, answersEveryPathFromTheTableWithTheRightBytesAndType) {
   const auto& c = GetParam();
   captured_log capture;
-  const auto response = shell::serve_asset(site().table(), c.request, shell::app_origin, capture.log);
+  const auto response =
+      shell::serve_asset(site().table(), c.request, shell::app_origin, capture.log);
   SCOPED_TRACE(c.request.substr(0, 80));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(shell_test::to_string(response.body), c.body);
@@ -53,7 +66,8 @@ const std::string long_path = "/" + std::string(100000, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     NormalPaths, ServeAsset,
-    testing::Values(served_case{"/", index_html, "text/html"}, served_case{"", index_html, "text/html"},
+    testing::Values(served_case{"/", index_html, "text/html"},
+                    served_case{"", index_html, "text/html"},
                     served_case{"/index.html", index_html, "text/html"},
                     served_case{"/index.html/", index_html, "text/html"},
                     served_case{"/favicon%2Esvg", favicon, "image/svg+xml"},
@@ -67,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     served_case{"/guide", "<html><p>guide</p></html>", "text/html"},
                     served_case{"/guide/", "<html><p>guide</p></html>", "text/html"},
                     served_case{"/customers/42", index_html, "text/html"},
-                    served_case{"//favicon.svg", favicon, "image/svg+xml"}));
+                    served_case{"//favicon.svg", favicon, "image/svg+xml"}),
+    case_name);
 
 // Hostile paths only ever index the table: each lands on a real entry or the page.
 INSTANTIATE_TEST_SUITE_P(
@@ -85,18 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
                     served_case{"/FAVICON.SVG", index_html, "text/html"},
                     served_case{"/%C0%AF", index_html, "text/html"},
                     served_case{long_path, index_html, "text/html"},
-                    served_case{"/?query=1#frag", index_html, "text/html"}));
+                    served_case{"/?query=1#frag", index_html, "text/html"}),
+    case_name);
 
 TEST(ServeAssetFallback, aRouteWithoutFileIsAnsweredWithThePageAfterThreeDebugLines) {
   captured_log capture;
-  const auto response = shell::serve_asset(site().table(), "/customers/", shell::app_origin, capture.log);
+  const auto response =
+      shell::serve_asset(site().table(), "/customers/", shell::app_origin, capture.log);
   EXPECT_EQ(shell_test::to_string(response.body), index_html);
   EXPECT_EQ(response.mime_type, "text/html");
-  EXPECT_EQ(capture.lines, (std::vector<std::string>{
-                               "DEBUG Asset `customers` not found; fallback to customers.html",
-                               "DEBUG Asset `customers` not found; fallback to customers/index.html",
-                               "DEBUG Asset `customers` not found; fallback to index.html",
-                           }));
+  EXPECT_EQ(capture.lines,
+            (std::vector<std::string>{
+                "DEBUG Asset `customers` not found; fallback to customers.html",
+                "DEBUG Asset `customers` not found; fallback to customers/index.html",
+                "DEBUG Asset `customers` not found; fallback to index.html",
+            }));
 }
 
 TEST(ServeAssetFallback, stopsAtTheFirstCandidateThatExists) {
@@ -112,7 +130,8 @@ TEST(ServeAssetFallback, stopsAtTheFirstCandidateThatExists) {
 TEST(ServeAssetFallback, debugLinesAreFilteredOutBelowTheDebugThreshold) {
   captured_log capture;
   capture.log.set_threshold(shell::log_level::info);
-  const auto response = shell::serve_asset(site().table(), "/customers", shell::app_origin, capture.log);
+  const auto response =
+      shell::serve_asset(site().table(), "/customers", shell::app_origin, capture.log);
   EXPECT_EQ(response.status, 200);
   EXPECT_TRUE(capture.lines.empty());
 }
@@ -121,7 +140,8 @@ TEST(ServeAssetFallback, aStreamThatDoesNotDecodeCountsAsMissing) {
   asset_fixture broken({{"/index.html", index_html}},
                        {{"/app.js", shell_test::to_bytes("not a brotli stream at all")}});
   captured_log capture;
-  const auto response = shell::serve_asset(broken.table(), "/app.js", shell::app_origin, capture.log);
+  const auto response =
+      shell::serve_asset(broken.table(), "/app.js", shell::app_origin, capture.log);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(shell_test::to_string(response.body), index_html);
   EXPECT_EQ(capture.lines.size(), 3U);
@@ -130,7 +150,8 @@ TEST(ServeAssetFallback, aStreamThatDoesNotDecodeCountsAsMissing) {
 TEST(ServeAssetFailure, withoutAnIndexPageTheAnswerIs500AndTheFailureIsLogged) {
   asset_fixture no_index({{"/app.js", script}});
   captured_log capture;
-  const auto response = shell::serve_asset(no_index.table(), "/missing/", shell::app_origin, capture.log);
+  const auto response =
+      shell::serve_asset(no_index.table(), "/missing/", shell::app_origin, capture.log);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.mime_type, "text/plain");
   EXPECT_EQ(shell_test::to_string(response.body), "asset not found: missing");
@@ -140,18 +161,25 @@ TEST(ServeAssetFailure, withoutAnIndexPageTheAnswerIs500AndTheFailureIsLogged) {
 
 TEST(ServeAssetHeaders, carryOnlyTheTypeAndTheShellsOwnOrigin) {
   const auto response = shell::serve_asset(site().table(), "/assets/index-DIBF1awj.js");
-  EXPECT_EQ(response.headers,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"Content-Type", "text/javascript"}, {"Access-Control-Allow-Origin", "zuvo://localhost"}}));
+  EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
+                                  {"Content-Type", "text/javascript"},
+                                  {"Access-Control-Allow-Origin", "zuvo://localhost"}}));
   EXPECT_EQ(response.header("content-security-policy"), "");
 }
 
 TEST(NormalizeAssetPath, followsTheResolutionSteps) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/", "index.html"},        {"", "index.html"},          {"/index.html/", "index.html"},
-      {"//", ""},                 {"///x", "//x"},              {"/a%2Fb", "a/b"},
-      {"/a%2F", "a/"},            {"/%2F", "/"},               {"/assets/x.js", "assets/x.js"},
-      {"no-slash", "no-slash"},   {"/%E2%82%AC", "\xe2\x82\xac"},
+      {"/", "index.html"},
+      {"", "index.html"},
+      {"/index.html/", "index.html"},
+      {"//", ""},
+      {"///x", "//x"},
+      {"/a%2Fb", "a/b"},
+      {"/a%2F", "a/"},
+      {"/%2F", "/"},
+      {"/assets/x.js", "assets/x.js"},
+      {"no-slash", "no-slash"},
+      {"/%E2%82%AC", "\xe2\x82\xac"},
   };
   for (const auto& [request, expected] : cases)
     EXPECT_EQ(shell::normalize_asset_path(request), expected) << request;
@@ -166,19 +194,20 @@ TEST(PercentDecodeUtf8, replacesEachInvalidSequenceWithOneReplacementCharacter) 
       {"%FF", r},
       {"%C3", r},
       {"%C3%28", r + "("},
-      {"%E0%80%80", r + r + r},       // overlong
-      {"%ED%A0%80", r + r + r},       // surrogate
+      {"%E0%80%80", r + r + r},         // overlong
+      {"%ED%A0%80", r + r + r},         // surrogate
       {"%F4%90%80%80", r + r + r + r},  // above U+10FFFF
-      {"%F0%9F%98", r},                // truncated four-byte sequence
+      {"%F0%9F%98", r},                 // truncated four-byte sequence
       {"%F0%9F%98x", r + "x"},
-      {"\xff\xfe", r + r},             // raw bytes are checked too
+      {"\xff\xfe", r + r},  // raw bytes are checked too
       {"%", "%"},
       {"%4", "%4"},
       {"%zz", "%zz"},
       {"100%", "100%"},
       {"%00", std::string(1, '\0')},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(shell::percent_decode_utf8(input), expected) << input;
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(shell::percent_decode_utf8(input), expected) << input;
 }
 
 TEST(UriPath, takesThePathPartOfAnAbsoluteAddress) {

@@ -112,13 +112,17 @@ TEST(Embedder, hashesThePagesFirstScript) {
   };
   const auto module_hash = embed_assets::csp_sha256(shell_test::to_bytes("module();"));
   const auto inline_hash = embed_assets::csp_sha256(shell_test::to_bytes("boot()"));
-  EXPECT_EQ(embed_assets::page_script_hash(page(R"(<script type="module" crossorigin src="/assets/app.js"></script>)")),
+  EXPECT_EQ(embed_assets::page_script_hash(
+                page(R"(<script type="module" crossorigin src="/assets/app.js"></script>)")),
             module_hash);
-  EXPECT_EQ(embed_assets::page_script_hash(page(R"(<SCRIPT TYPE=module SRC=./assets/app.js></SCRIPT>)")),
-            module_hash);
-  EXPECT_EQ(embed_assets::page_script_hash(page("<script>boot()</script><script src=/assets/app.js>")),
+  EXPECT_EQ(
+      embed_assets::page_script_hash(page(R"(<SCRIPT TYPE=module SRC=./assets/app.js></SCRIPT>)")),
+      module_hash);
+  EXPECT_EQ(
+      embed_assets::page_script_hash(page("<script>boot()</script><script src=/assets/app.js>")),
+      inline_hash);
+  EXPECT_EQ(embed_assets::page_script_hash(page(R"(<script data-src="x">boot()</script>)")),
             inline_hash);
-  EXPECT_EQ(embed_assets::page_script_hash(page(R"(<script data-src="x">boot()</script>)")), inline_hash);
   EXPECT_FALSE(embed_assets::page_script_hash(page("<p>no script</p>")));
   EXPECT_FALSE(embed_assets::page_script_hash(page(R"(<script src="https://cdn.example/x.js">)")));
   EXPECT_FALSE(embed_assets::page_script_hash({}));

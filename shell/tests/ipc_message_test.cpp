@@ -17,7 +17,8 @@ TEST(DecodeIpcMessage, readsIdCommandAndJsonOrBytesPayload) {
   ASSERT_TRUE(bare);
   EXPECT_EQ(*bare->args.json(), json::object());
 
-  auto bytes = shell::decode_ipc_message(R"({"id":18446744073709551615,"cmd":"greet","bytes":"AAEC/w=="})");
+  auto bytes =
+      shell::decode_ipc_message(R"({"id":18446744073709551615,"cmd":"greet","bytes":"AAEC/w=="})");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->id, 18446744073709551615ULL);
   EXPECT_EQ(*bytes->args.bytes(), (shell::byte_buffer{0, 1, 2, 255}));
@@ -26,7 +27,8 @@ TEST(DecodeIpcMessage, readsIdCommandAndJsonOrBytesPayload) {
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->args.is_bytes());
 
-  auto nested = shell::decode_ipc_message(R"({"id":1,"cmd":"x","args":{"s":")" + std::string(500, '[') + R"("}})");
+  auto nested = shell::decode_ipc_message(R"({"id":1,"cmd":"x","args":{"s":")" +
+                                          std::string(500, '[') + R"("}})");
   EXPECT_TRUE(nested) << "brackets inside strings are text";
 }
 
@@ -46,7 +48,8 @@ TEST(DecodeIpcMessage, refusesMalformedMessagesWithAReason) {
       {R"({"id":1,"cmd":5})", "`cmd` must be a string"},
       {R"({"id":1,"cmd":"x","args":{},"bytes":""})", "`args` and `bytes` exclude each other"},
       {R"({"id":1,"cmd":"x","bytes":5})", "`bytes` must be a base64 string"},
-      {R"({"id":1,"cmd":"x","bytes":"abc"})", "invalid base64 payload: length is not a multiple of 4"},
+      {R"({"id":1,"cmd":"x","bytes":"abc"})",
+       "invalid base64 payload: length is not a multiple of 4"},
       {R"({"id":1,"cmd":"x","bytes":"ab!="})", "invalid base64 payload: unexpected character"},
       {R"({"id":1,"cmd":"x","bytes":"AA=A"})", "invalid base64 payload: unexpected character"},
       {R"({"id":1,"cmd":"x","bytes":"A==="})", "invalid base64 payload: unexpected character"},
@@ -70,7 +73,8 @@ TEST(DecodeBase64, roundTripsEveryPaddingLength) {
   EXPECT_EQ(shell::decode_base64("Zg==").value(), (shell::byte_buffer{'f'}));
   EXPECT_EQ(shell::decode_base64("Zm8=").value(), (shell::byte_buffer{'f', 'o'}));
   EXPECT_EQ(shell::decode_base64("Zm9v").value(), (shell::byte_buffer{'f', 'o', 'o'}));
-  EXPECT_EQ(shell::decode_base64("Zm9vYmFy").value(), (shell::byte_buffer{'f', 'o', 'o', 'b', 'a', 'r'}));
+  EXPECT_EQ(shell::decode_base64("Zm9vYmFy").value(),
+            (shell::byte_buffer{'f', 'o', 'o', 'b', 'a', 'r'}));
   EXPECT_FALSE(shell::decode_base64("Zm9v\n"));
   EXPECT_FALSE(shell::decode_base64("===="));
 }

@@ -17,10 +17,12 @@ TEST(DefaultMenu, hasSixSubmenusInMenuBarOrderWithTheStandardItems) {
   ASSERT_EQ(bar.submenus.size(), 6U);
   const std::vector<std::pair<std::string, std::vector<role>>> expected = {
       {"Orvu ZUVO Agent",
-       {role::about, role::separator, role::services, role::separator, role::hide, role::hide_others,
-        role::separator, role::quit}},
+       {role::about, role::separator, role::services, role::separator, role::hide,
+        role::hide_others, role::separator, role::quit}},
       {"File", {role::close_window}},
-      {"Edit", {role::undo, role::redo, role::separator, role::cut, role::copy, role::paste, role::select_all}},
+      {"Edit",
+       {role::undo, role::redo, role::separator, role::cut, role::copy, role::paste,
+        role::select_all}},
       {"View", {role::fullscreen}},
       {"Window", {role::minimize, role::maximize, role::separator, role::close_window}},
       {"Help", {}},
@@ -49,7 +51,8 @@ TEST(DefaultMenu, labelsNameTheApplicationAndAboutCarriesItsMetadata) {
       EXPECT_EQ(item.about.has_value(), item.role == role::about) << item.label;
     }
   }
-  const auto without = shell::default_menu({"Orvu ZUVO Agent", "0.1.0", std::nullopt, std::nullopt});
+  const auto without =
+      shell::default_menu({"Orvu ZUVO Agent", "0.1.0", std::nullopt, std::nullopt});
   EXPECT_FALSE(without.submenus[0].items[0].about->copyright.has_value());
   EXPECT_FALSE(without.submenus[0].items[0].about->publisher.has_value());
 }

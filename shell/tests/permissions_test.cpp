@@ -12,7 +12,10 @@ shell::permission_catalogue full_catalogue() {
   return catalogue;
 }
 
-const shell::capability main_capability{"main-capability", shell::execution_context::local, {"main"}, {},
+const shell::capability main_capability{"main-capability",
+                                        shell::execution_context::local,
+                                        {"main"},
+                                        {},
                                         {"core:default", "opener:default"}};
 
 shell::permission_authority main_authority() {
@@ -27,8 +30,8 @@ TEST(PermissionCatalogue, holds333PermissionsInElevenManifests) {
   EXPECT_EQ(catalogue.size(), 11U);
   EXPECT_EQ(shell::permission_count(catalogue), 333U);
   const std::vector<std::pair<std::string, std::size_t>> commands = {
-      {"core", 0},       {"core:app", 15},      {"core:event", 4},   {"core:image", 5},
-      {"core:menu", 22}, {"core:path", 8},      {"core:resources", 1}, {"core:tray", 12},
+      {"core", 0},          {"core:app", 15},    {"core:event", 4},     {"core:image", 5},
+      {"core:menu", 22},    {"core:path", 8},    {"core:resources", 1}, {"core:tray", 12},
       {"core:webview", 18}, {"core:window", 78}, {"opener", 3},
   };
   for (const auto& [module, count] : commands) {
@@ -56,14 +59,23 @@ TEST(ResolvedPermissions, grantWindowMainNinetyFourLocalKeysAndTheOpenersUrlScop
   }
   std::map<std::string, int> per_module;
   for (const auto& [key, grants] : resolved.allowed) ++per_module[key.substr(7, key.find('|') - 7)];
-  EXPECT_EQ(per_module, (std::map<std::string, int>{{"app", 8}, {"event", 4}, {"image", 5}, {"menu", 22},
-                                                     {"opener", 2}, {"path", 8}, {"resources", 1},
-                                                     {"tray", 12}, {"webview", 4}, {"window", 28}}));
+  EXPECT_EQ(per_module, (std::map<std::string, int>{{"app", 8},
+                                                    {"event", 4},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"opener", 2},
+                                                    {"path", 8},
+                                                    {"resources", 1},
+                                                    {"tray", 12},
+                                                    {"webview", 4},
+                                                    {"window", 28}}));
   ASSERT_EQ(resolved.global_scopes.size(), 1U);
   const auto scope = authority.global_scope("opener");
   ASSERT_TRUE(scope.has_value());
-  EXPECT_EQ(scope->allow, (std::vector<nlohmann::json>{{{"url", "mailto:*"}}, {{"url", "tel:*"}},
-                                                       {{"url", "http://*"}}, {{"url", "https://*"}}}));
+  EXPECT_EQ(scope->allow, (std::vector<nlohmann::json>{{{"url", "mailto:*"}},
+                                                       {{"url", "tel:*"}},
+                                                       {{"url", "http://*"}},
+                                                       {{"url", "https://*"}}}));
   EXPECT_TRUE(scope->deny.empty());
   EXPECT_FALSE(authority.global_scope("window").has_value());
 }
@@ -107,7 +119,8 @@ TEST(PermissionAuthority, allowsOnlyGrantedKeysForLocalPagesOfWindowMain) {
   };
   for (const auto& c : cases) {
     const auto verdict = authority.check(c.command, {c.window, c.webview, c.local});
-    EXPECT_EQ(verdict.ok(), c.allowed) << c.command << " from " << c.window << (c.local ? " local" : " remote");
+    EXPECT_EQ(verdict.ok(), c.allowed)
+        << c.command << " from " << c.window << (c.local ? " local" : " remote");
     if (!verdict) {
       EXPECT_EQ(verdict.error().message, "Command " + c.command + " not allowed by ACL");
       EXPECT_EQ(verdict.error().code, shell::error_code::not_allowed);
@@ -147,15 +160,23 @@ TEST(ResolveCapabilities, rejectsUnknownReferencesAndSetCycles) {
 TEST(OpenerUrlScope, admitsMailTelephoneAndWebAddressesOnly) {
   const auto scope = main_authority().global_scope("opener").value();
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://orvu.example/help", true}, {"http://127.0.0.1:8787/", true},
-      {"mailto:desk@orvu.example", true},  {"tel:+233200000000", true},
-      {"https://", true},                  {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},      {"ftp://orvu.example", false},
-      {"HTTPS://ORVU.EXAMPLE", false},     {" https://orvu.example", false},
-      {"", false},                          {"zuvo://localhost/index.html", false},
+      {"https://orvu.example/help", true},
+      {"http://127.0.0.1:8787/", true},
+      {"mailto:desk@orvu.example", true},
+      {"tel:+233200000000", true},
+      {"https://", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://orvu.example", false},
+      {"HTTPS://ORVU.EXAMPLE", false},
+      {" https://orvu.example", false},
+      {"", false},
+      {"zuvo://localhost/index.html", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(shell::url_in_scope(scope, url), allowed) << url;
-  EXPECT_EQ(shell::url_not_allowed_text("file:///etc/passwd"), "Not allowed to open url file:///etc/passwd");
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(shell::url_in_scope(scope, url), allowed) << url;
+  EXPECT_EQ(shell::url_not_allowed_text("file:///etc/passwd"),
+            "Not allowed to open url file:///etc/passwd");
 
   shell::scope_entries with_deny = scope;
   with_deny.deny.push_back({{"url", "https://evil.*"}});
@@ -166,16 +187,26 @@ TEST(OpenerUrlScope, admitsMailTelephoneAndWebAddressesOnly) {
 
 TEST(GlobMatch, starMatchesAnySequenceAndEverythingElseItself) {
   const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-      {"main", "main", true},        {"main", "main2", false},       {"main", "mai", false},
-      {"*", "", true},               {"*", "any/thing", true},       {"a*b", "ab", true},
-      {"a*b", "axxb", true},         {"a*b", "axxbc", false},        {"a*b*c", "a-b-b-c", true},
-      {"*.com", "x.org", false},     {"?", "x", false},              {"", "", true},
-      {"", "x", false},              {"**", "x", true},
+      {"main", "main", true},
+      {"main", "main2", false},
+      {"main", "mai", false},
+      {"*", "", true},
+      {"*", "any/thing", true},
+      {"a*b", "ab", true},
+      {"a*b", "axxb", true},
+      {"a*b", "axxbc", false},
+      {"a*b*c", "a-b-b-c", true},
+      {"*.com", "x.org", false},
+      {"?", "x", false},
+      {"", "", true},
+      {"", "x", false},
+      {"**", "x", true},
       {std::string(30, '*') + "b", std::string(5000, 'a'), false},
       {"a*a*a*a*a*a*a*b", std::string(5000, 'a'), false},
   };
   for (const auto& [pattern, text, expected] : cases)
-    EXPECT_EQ(shell::glob_match(pattern, text), expected) << pattern.substr(0, 20) << " ~ " << text.substr(0, 20);
+    EXPECT_EQ(shell::glob_match(pattern, text), expected)
+        << pattern.substr(0, 20) << " ~ " << text.substr(0, 20);
 }
 
 }  // namespace

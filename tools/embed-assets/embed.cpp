@@ -1,11 +1,11 @@
 #include "embed.hpp"
 
+#include <brotli/encode.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
-#include <brotli/encode.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -19,8 +19,10 @@ std::vector<source_file> collect(const fs::path& dir) {
     if (entry.is_symlink() || !entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + entry.path().string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    files.push_back({"/" + entry.path().lexically_relative(dir).generic_string(), std::move(bytes)});
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    files.push_back(
+        {"/" + entry.path().lexically_relative(dir).generic_string(), std::move(bytes)});
   }
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
   return files;
@@ -31,8 +33,8 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> bytes) {
   constexpr int window_bits = 22;              // 4 MiB, the decoder's usual default
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()));
   std::size_t size = out.size();
-  if (BrotliEncoderCompress(quality, window_bits, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(), &size,
-                            out.data()) != BROTLI_TRUE)
+  if (BrotliEncoderCompress(quality, window_bits, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(),
+                            &size, out.data()) != BROTLI_TRUE)
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -45,21 +47,26 @@ std::string csp_sha256(std::span<const std::uint8_t> text) {
     throw std::runtime_error("sha-256 failed");
   std::array<unsigned char, 4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1> base64{};
   const int written = EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(length));
-  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(written)) + "'";
+  return "'sha256-" +
+         std::string(reinterpret_cast<const char*>(base64.data()),
+                     static_cast<std::size_t>(written)) +
+         "'";
 }
 
 namespace {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
 // The value of attribute `name` in the tag text `<script ...>`, if present.
 std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
   const std::string lowered = lower(tag);
-  for (std::size_t at = lowered.find(name); at != std::string::npos; at = lowered.find(name, at + 1)) {
+  for (std::size_t at = lowered.find(name); at != std::string::npos;
+       at = lowered.find(name, at + 1)) {
     const bool starts_word = at > 0 && std::isspace(static_cast<unsigned char>(lowered[at - 1]));
     std::size_t i = at + name.size();
     while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
@@ -72,7 +79,8 @@ std::optional<std::string> attribute(std::string_view tag, std::string_view name
       return std::string(tag.substr(i + 1, end - i - 1));
     }
     const auto end = tag.find_first_of(" \t\r\n>", i);
-    return std::string(tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+    return std::string(
+        tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
   }
   return std::nullopt;
 }
@@ -119,7 +127,8 @@ std::string cpp_string_literal(std::string_view text) {
     if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '@') {
       out.push_back(static_cast<char>(c));
     } else {
-      const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+      const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                             static_cast<char>('0' + ((c >> 3) & 7)),
                              static_cast<char>('0' + (c & 7)), '\0'};
       out.append(digits);
     }
@@ -143,20 +152,23 @@ std::string generate_source(const std::vector<source_file>& files, std::string_v
   std::ostringstream table;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto stored = compress(files[i].bytes);
-    out << "// " << files[i].key.size() << "-byte key, " << files[i].bytes.size() << " bytes served\n"
+    out << "// " << files[i].key.size() << "-byte key, " << files[i].bytes.size()
+        << " bytes served\n"
         << "constexpr std::array<std::uint8_t, " << stored.size() << "> file_" << i << " = {";
     for (std::size_t b = 0; b < stored.size(); ++b) {
       out << (b % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(stored[b]) << ',';
     }
     out << "};\n";
-    table << "    shell::embedded_asset{std::string_view(" << cpp_string_literal(files[i].key) << ", "
-          << files[i].key.size() << "), file_" << i << ", " << files[i].bytes.size() << "},\n";
+    table << "    shell::embedded_asset{std::string_view(" << cpp_string_literal(files[i].key)
+          << ", " << files[i].key.size() << "), file_" << i << ", " << files[i].bytes.size()
+          << "},\n";
   }
   out << "\nconstexpr std::array<shell::embedded_asset, " << files.size() << "> files = {\n"
       << table.str() << "};\n\n";
   const auto hash = page_script_hash(files);
   out << "constexpr std::array<shell::csp_hash, " << (hash ? 1 : 0) << "> global_hashes = {";
-  if (hash) out << "shell::csp_hash{shell::csp_hash_kind::script, " << cpp_string_literal(*hash) << "}";
+  if (hash)
+    out << "shell::csp_hash{shell::csp_hash_kind::script, " << cpp_string_literal(*hash) << "}";
   out << "};\n\n}  // namespace\n\n";
   if (!ns.empty()) out << "namespace " << ns << " {\n";
   out << "shell::EmbeddedAssetTable " << name << "() {\n"

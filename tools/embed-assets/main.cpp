@@ -21,15 +21,20 @@ int main(int argc, char** argv) {
   std::string dir, out, function;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--dir") dir = argv[i + 1];
-    else if (flag == "--out") out = argv[i + 1];
-    else if (flag == "--function") function = argv[i + 1];
-    else return usage();
+    if (flag == "--dir")
+      dir = argv[i + 1];
+    else if (flag == "--out")
+      out = argv[i + 1];
+    else if (flag == "--function")
+      function = argv[i + 1];
+    else
+      return usage();
   }
   if (dir.empty() || out.empty() || function.empty() || argc % 2 == 0) return usage();
   try {
     if (!std::filesystem::exists(std::filesystem::path(dir) / "index.html")) {
-      std::cerr << "embed-assets: " << dir << " has no index.html: the front end is not built: run make build\n";
+      std::cerr << "embed-assets: " << dir
+                << " has no index.html: the front end is not built: run make build\n";
       return 1;
     }
     const std::string source = embed_assets::generate_source(embed_assets::collect(dir), function);

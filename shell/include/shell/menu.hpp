@@ -39,8 +39,8 @@ struct about_metadata {
 
 struct menu_item {
   menu_role role = menu_role::separator;
-  std::string label;        ///< empty for a separator
-  std::string accelerator;  ///< "CmdOrCtrl+Shift+Z" style, empty for none
+  std::string label;                    ///< empty for a separator
+  std::string accelerator;              ///< "CmdOrCtrl+Shift+Z" style, empty for none
   std::optional<about_metadata> about;  ///< only on the About item
 };
 

@@ -72,7 +72,8 @@ struct capability {
   execution_context context = execution_context::local;
   std::vector<std::string> windows;
   std::vector<std::string> webviews;
-  std::vector<std::string> permissions;  ///< "core:default", "opener:default", "core:window:allow-title"
+  std::vector<std::string>
+      permissions;  ///< "core:default", "opener:default", "core:window:allow-title"
 };
 
 /// Who one allowed (or denied) command key is granted to.

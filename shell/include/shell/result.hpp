@@ -30,7 +30,8 @@ struct error {
 template <typename T>
 class result {
  public:
-  result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  result(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   result(shell::error err) : state_(std::in_place_index<1>, std::move(err)) {}  // NOLINT
 
   static result failure(error_code code, std::string message) {

@@ -5,7 +5,8 @@
 namespace shell::opener {
 namespace {
 
-constexpr std::array<std::string_view, 3> commands = {"open_url", "open_path", "reveal_item_in_dir"};
+constexpr std::array<std::string_view, 3> commands = {"open_url", "open_path",
+                                                      "reveal_item_in_dir"};
 // open_path is catalogued but left out of the default set: a page may open
 // web, mail and telephone addresses, never files by path.
 constexpr std::array<std::string_view, 2> default_commands = {"open_url", "reveal_item_in_dir"};

@@ -18,8 +18,9 @@ std::string to_string(const std::vector<std::uint8_t>& bytes);
 /// `stored` replaces a key's Brotli stream verbatim (for corrupt streams).
 class asset_fixture {
  public:
-  explicit asset_fixture(const std::vector<std::pair<std::string, std::string>>& files,
-                         const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& stored = {});
+  explicit asset_fixture(
+      const std::vector<std::pair<std::string, std::string>>& files,
+      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& stored = {});
   asset_fixture(const asset_fixture&) = delete;
   asset_fixture& operator=(const asset_fixture&) = delete;
 
@@ -35,9 +36,10 @@ class asset_fixture {
 /// A logger at debug level whose lines land in `lines`, as "LEVEL text".
 struct captured_log {
   std::vector<std::string> lines;
-  shell::logger log{shell::log_level::debug, [this](shell::log_level level, std::string_view line) {
-                      lines.push_back(std::string(shell::to_string(level)) + " " + std::string(line));
-                    }};
+  shell::logger log{
+      shell::log_level::debug, [this](shell::log_level level, std::string_view line) {
+        lines.push_back(std::string(shell::to_string(level)) + " " + std::string(line));
+      }};
 };
 
 }  // namespace shell_test
