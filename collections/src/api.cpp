@@ -48,7 +48,8 @@ void Api::handle(Request& request, Respond respond) {
     if (cross_origin && cors_.allows(origin)) {
       response.set(http::field::access_control_allow_origin, origin);
     }
-    if (response.find(http::field::vary) == response.end()) response.set(http::field::vary, "Origin");
+    if (response.find(http::field::vary) == response.end())
+      response.set(http::field::vary, "Origin");
     respond(std::move(response));
   };
 
@@ -68,9 +69,9 @@ void Api::handle(Request& request, Respond respond) {
       response.set(http::field::allow, std::string(match.methods) + ", OPTIONS");
       return answer(std::move(response));
     }
-    if (auto refusal = cors_.refuse_preflight(
-            requested->value(), request[http::field::access_control_request_headers],
-            match.methods)) {
+    if (auto refusal = cors_.refuse_preflight(requested->value(),
+                                              request[http::field::access_control_request_headers],
+                                              match.methods)) {
       return answer(error_response({403, *refusal}));
     }
     return answer(preflight_answer(origin, match.methods));

@@ -17,7 +17,8 @@ struct ApiError {
 template <typename T>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor): returned by value
+  Result(T value)
+      : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor): returned by value
   Result(ApiError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return std::holds_alternative<T>(state_); }

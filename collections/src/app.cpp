@@ -24,8 +24,8 @@ std::optional<ssl::context> tls_context(const Options& options) {
   if (!options.tls()) return std::nullopt;
   std::optional<ssl::context> context(std::in_place, ssl::context::tls_server);
   context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                       ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                       ssl::context::single_dh_use);
   context->use_certificate_chain_file(options.tls_cert);
   context->use_private_key_file(options.tls_key, ssl::context::pem);
   return context;

@@ -15,8 +15,8 @@ std::string iso8601(Millis at);
 
 /// The UTC calendar day that holds a moment.
 struct UtcDay {
-  Millis start;  // inclusive
-  Millis end;    // exclusive
+  Millis start;      // inclusive
+  Millis end;        // exclusive
   std::string date;  // "2026-12-16"
 };
 UtcDay utc_day_of(Millis at);

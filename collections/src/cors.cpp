@@ -61,12 +61,13 @@ std::optional<std::string> check_origin_syntax(std::string_view origin) {
   const auto scheme = origin.substr(0, separator);
   const auto host = origin.substr(separator + 3);
   const auto scheme_ok = std::all_of(scheme.begin(), scheme.end(), [](char c) {
-    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-           c == '+' || c == '-' || c == '.';
+    return std::islower(static_cast<unsigned char>(c)) ||
+           std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
   });
   const auto host_ok = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-           c == '-' || c == '.' || c == ':' || c == '[' || c == ']';
+    return std::islower(static_cast<unsigned char>(c)) ||
+           std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':' ||
+           c == '[' || c == ']';
   });
   if (!scheme_ok || !host_ok) return bad();
   return std::nullopt;

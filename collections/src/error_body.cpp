@@ -4,8 +4,9 @@ namespace collections {
 
 Response json_response(http::status status, const nlohmann::ordered_json& body) {
   // replace: a text with invalid UTF-8 from the database must not stop the answer.
-  return json_response(status, std::make_shared<const std::string>(
-                                   body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+  return json_response(
+      status, std::make_shared<const std::string>(
+                  body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
 Response json_response(http::status status, std::shared_ptr<const std::string> encoded) {
@@ -18,7 +19,8 @@ Response json_response(http::status status, std::shared_ptr<const std::string> e
 }
 
 Response error_response(const ApiError& error) {
-  return json_response(static_cast<http::status>(error.status), nlohmann::ordered_json{{"error", error.message}});
+  return json_response(static_cast<http::status>(error.status),
+                       nlohmann::ordered_json{{"error", error.message}});
 }
 
 }  // namespace collections

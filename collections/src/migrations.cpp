@@ -9,8 +9,8 @@ void migrate(Database& db, std::span<const Migration> migrations) {
   const auto applied = db.query_int("PRAGMA user_version");
   if (applied > static_cast<std::int64_t>(migrations.size())) {
     throw std::runtime_error("the database has schema version " + std::to_string(applied) +
-                             ", newer than this build knows (" +
-                             std::to_string(migrations.size()) + ")");
+                             ", newer than this build knows (" + std::to_string(migrations.size()) +
+                             ")");
   }
   for (auto version = static_cast<std::size_t>(applied); version < migrations.size(); ++version) {
     SqlTransaction tx(db, SqlTransaction::Kind::immediate);

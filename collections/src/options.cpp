@@ -86,8 +86,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     return fail("--tls-cert and --tls-key go together");
   }
   if (!o.tls() && !is_loopback(o.listen)) {
-    return fail("plain HTTP is served only on a loopback address; give --tls-cert and --tls-key "
-                "to listen on " + o.listen.host);
+    return fail(
+        "plain HTTP is served only on a loopback address; give --tls-cert and --tls-key "
+        "to listen on " +
+        o.listen.host);
   }
   if (o.allowed_origins.empty()) o.allowed_origins.emplace_back(kDeskOrigin);
   return parsed;

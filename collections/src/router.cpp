@@ -49,7 +49,7 @@ TargetMatch match_target(std::string_view target) {
     Route route;
   };
   for (const auto& [prefix, route] : {Pattern{"/api/invoices/", Route::invoice},
-                                       Pattern{"/api/transactions/", Route::transaction}}) {
+                                      Pattern{"/api/transactions/", Route::transaction}}) {
     if (const auto segment = one_segment_after(path, prefix)) {
       auto decoded = percent_decode(*segment);
       if (!decoded) return {false, std::nullopt};

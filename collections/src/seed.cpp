@@ -7,16 +7,16 @@ namespace collections {
 namespace {
 
 constexpr std::array kGivenNames = {
-    "Kwame",  "Ama",    "Kofi",    "Akosua", "Yaw",     "Abena",  "Kwabena", "Adwoa",
-    "Kwaku",  "Akua",   "Kojo",    "Efua",   "Kwesi",   "Esi",    "Fiifi",   "Afua",
-    "Selorm", "Elikem", "Mawuli",  "Dzifa",  "Enyonam", "Nii",    "Naa",     "Dede",
-    "Ibrahim", "Fatima", "Abdul",  "Zainab", "Issah",   "Mariama", "Yaa",    "Kwadwo"};
+    "Kwame",   "Ama",    "Kofi",   "Akosua", "Yaw",     "Abena",   "Kwabena", "Adwoa",
+    "Kwaku",   "Akua",   "Kojo",   "Efua",   "Kwesi",   "Esi",     "Fiifi",   "Afua",
+    "Selorm",  "Elikem", "Mawuli", "Dzifa",  "Enyonam", "Nii",     "Naa",     "Dede",
+    "Ibrahim", "Fatima", "Abdul",  "Zainab", "Issah",   "Mariama", "Yaa",     "Kwadwo"};
 
 constexpr std::array kFamilyNames = {
-    "Mensah",  "Owusu",  "Boateng",   "Asante",   "Osei",    "Agyeman", "Appiah",
-    "Darko",   "Addo",   "Quaye",     "Tetteh",   "Kpodo",   "Agbeko",  "Amedzro",
-    "Lamptey", "Ofori",  "Sarpong",   "Acheampong", "Yeboah", "Frimpong", "Adjei",
-    "Antwi",   "Iddrisu", "Mahama",   "Fuseini",  "Ansah",   "Nyarko",  "Gyamfi"};
+    "Mensah",  "Owusu",   "Boateng", "Asante",     "Osei",   "Agyeman",  "Appiah",
+    "Darko",   "Addo",    "Quaye",   "Tetteh",     "Kpodo",  "Agbeko",   "Amedzro",
+    "Lamptey", "Ofori",   "Sarpong", "Acheampong", "Yeboah", "Frimpong", "Adjei",
+    "Antwi",   "Iddrisu", "Mahama",  "Fuseini",    "Ansah",  "Nyarko",   "Gyamfi"};
 
 struct ServiceLine {
   const char* name;
@@ -79,8 +79,10 @@ std::vector<Invoice> demo_invoices() {
     }
     const auto& service = kServices[random.below(kServices.size())];
     // Most bills are in whole cedis; some carry pesewas, as real ones do.
-    Pesewas total = service.low + static_cast<Pesewas>(random.below(
-                                      static_cast<std::uint64_t>(service.high - service.low) / 100 + 1)) * 100;
+    Pesewas total =
+        service.low + static_cast<Pesewas>(random.below(
+                          static_cast<std::uint64_t>(service.high - service.low) / 100 + 1)) *
+                          100;
     if (random.below(4) == 0) total += static_cast<Pesewas>(random.below(20)) * 5;
     invoices.push_back({numbered("INV-2024-%05d", n), numbered("P-%05d", patient),
                         names[static_cast<std::size_t>(patient - 1)], service.name, total, 0,

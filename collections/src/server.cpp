@@ -84,8 +84,7 @@ void Server::accept() {
           connection)
           ->start();
     } else {
-      std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)),
-                                                   connection)
+      std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), connection)
           ->start();
     }
     accept();

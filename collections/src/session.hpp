@@ -65,8 +65,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void close_if_idle() override {
     net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
-      const bool nothing_received = self->buffer_.size() == 0 &&
-                                    (!self->parser_ || !self->parser_->got_some());
+      const bool nothing_received =
+          self->buffer_.size() == 0 && (!self->parser_ || !self->parser_->got_some());
       if (self->reading_ && nothing_received) beast::get_lowest_layer(self->stream_).cancel();
     });
   }
@@ -100,12 +100,12 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     Exchange exchange{std::string(request.method_string()), std::string(request.target()),
                       request.version(), request.keep_alive()};
     auto executor = net::prefer(stream_.get_executor(), net::execution::outstanding_work.tracked);
-    context_.api.handle(request, [self = this->shared_from_this(), executor,
-                                  exchange](Response response) mutable {
-      net::dispatch(executor, [self, exchange, response = std::move(response)]() mutable {
-        self->reply(std::move(response), exchange);
-      });
-    });
+    context_.api.handle(
+        request, [self = this->shared_from_this(), executor, exchange](Response response) mutable {
+          net::dispatch(executor, [self, exchange, response = std::move(response)]() mutable {
+            self->reply(std::move(response), exchange);
+          });
+        });
   }
 
   // A request that could not be read: answer the ones worth an answer, then close.
@@ -138,13 +138,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     context_.log.record(exchange.method, exchange.target, response_.result_int(),
                         std::chrono::steady_clock::now() - exchange.started);
     beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
-    http::async_write(stream_, response_,
-                      [self = this->shared_from_this(), keep_alive](beast::error_code ec,
-                                                                    std::size_t) {
-                        self->response_ = {};
-                        if (ec || !keep_alive) return self->finish();
-                        self->read();
-                      });
+    http::async_write(
+        stream_, response_,
+        [self = this->shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
+          self->response_ = {};
+          if (ec || !keep_alive) return self->finish();
+          self->read();
+        });
   }
 
   void finish() {

@@ -3,9 +3,9 @@
 // one encoded answer (such as the day's transaction list) can go out on many
 // connections at once.
 
+#include <boost/asio/buffer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
-#include <boost/asio/buffer.hpp>
 #include <boost/optional.hpp>
 #include <memory>
 #include <string>

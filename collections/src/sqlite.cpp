@@ -6,7 +6,8 @@ namespace collections {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, int code, std::string_view doing) {
-  throw SqliteError(code, std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+  throw SqliteError(code,
+                    std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
 }  // namespace

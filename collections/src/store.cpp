@@ -20,9 +20,8 @@ Invoice read_invoice(const Statement& s) {
 }
 
 Transaction read_transaction(const Statement& s) {
-  return {s.column_text(0), s.column_text(1), s.column_text(2), s.column_text(3),
-          s.column_text(4), s.column_text(5), s.column_text(6), s.column_int(7),
-          s.column_text(8), s.column_int(9)};
+  return {s.column_text(0), s.column_text(1), s.column_text(2), s.column_text(3), s.column_text(4),
+          s.column_text(5), s.column_text(6), s.column_int(7),  s.column_text(8), s.column_int(9)};
 }
 
 std::optional<Invoice> one_invoice(Statement& s) {
@@ -87,18 +86,19 @@ std::optional<Invoice> Store::invoice(std::string_view id) {
 
 std::optional<Invoice> Store::oldest_open_invoice_of(std::string_view patient_id) {
   auto db = lease();
-  return one_invoice((*db).cached(std::string(kInvoiceColumns) +
-                                  "WHERE patient_id = :patient AND paid_pesewas < total_pesewas "
-                                  "ORDER BY seq LIMIT 1")
+  return one_invoice((*db)
+                         .cached(std::string(kInvoiceColumns) +
+                                 "WHERE patient_id = :patient AND paid_pesewas < total_pesewas "
+                                 "ORDER BY seq LIMIT 1")
                          .bind(":patient", patient_id));
 }
 
 std::optional<Invoice> Store::newest_invoice_of(std::string_view patient_id) {
   auto db = lease();
-  return one_invoice(
-      (*db).cached(std::string(kInvoiceColumns) +
-                   "WHERE patient_id = :patient ORDER BY seq DESC LIMIT 1")
-          .bind(":patient", patient_id));
+  return one_invoice((*db)
+                         .cached(std::string(kInvoiceColumns) +
+                                 "WHERE patient_id = :patient ORDER BY seq DESC LIMIT 1")
+                         .bind(":patient", patient_id));
 }
 
 std::optional<Transaction> Store::transaction(std::string_view id) {

@@ -27,8 +27,9 @@ TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
       HttpClient own(service().host(), service().port());
       CollectionsClient client(own);
       for (int attempt = 0; attempt < 10; ++attempt) {
-        const auto answer = client.record_payment(
-            {invoice.id, "cash", static_cast<double>(share) / 100, "", "Agent " + std::to_string(a)});
+        const auto answer =
+            client.record_payment({invoice.id, "cash", static_cast<double>(share) / 100, "",
+                                   "Agent " + std::to_string(a)});
         std::lock_guard lock(mutex);
         if (answer.status == 201) {
           acknowledged.push_back(*answer.value);
@@ -55,7 +56,8 @@ TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
 
   const auto list = *api.list_transactions().value;
   for (const auto& t : acknowledged) {
-    const auto listed = std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.id == t.id; });
+    const auto listed =
+        std::find_if(list.begin(), list.end(), [&](const auto& l) { return l.id == t.id; });
     ASSERT_NE(listed, list.end()) << t.id;
     EXPECT_EQ(listed->invoiceId, invoice.id);
   }

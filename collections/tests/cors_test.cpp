@@ -46,13 +46,14 @@ TEST_F(CorsTest, PreflightsAreAnsweredForContentTypeOnly) {
     int status;
   } cases[] = {
       {"POST of a payment", "/api/transactions", "zuvo://localhost", "POST", "content-type", 204},
-      {"GET of an invoice", "/api/invoices/P-00847", "zuvo://localhost", "GET", "Content-Type", 204},
+      {"GET of an invoice", "/api/invoices/P-00847", "zuvo://localhost", "GET", "Content-Type",
+       204},
       {"no headers asked", "/api/summary", "zuvo://localhost", "GET", "", 204},
       {"another origin", "/api/transactions", "https://evil.example", "POST", "content-type", 403},
       {"an extra header", "/api/transactions", "zuvo://localhost", "POST",
        "content-type, x-api-key", 403},
-      {"a method the path lacks", "/api/transactions", "zuvo://localhost", "DELETE",
-       "content-type", 403},
+      {"a method the path lacks", "/api/transactions", "zuvo://localhost", "DELETE", "content-type",
+       403},
       {"POST on an invoice", "/api/invoices/INV-2024-00847", "zuvo://localhost", "POST", "", 403},
       {"an unknown path", "/api/secrets", "zuvo://localhost", "GET", "content-type", 404},
   };
@@ -84,8 +85,8 @@ TEST_F(CorsTest, PreflightsAreAnsweredForContentTypeOnly) {
 
 TEST(CorsAllowList, GivenOriginsReplaceTheDefault) {
   TempDir dir;
-  ServiceProcess service({"--database", dir.file("c.db"), "--allow-origin",
-                          "http://127.0.0.1:5173", "--allow-origin", "https://desk.example.org"});
+  ServiceProcess service({"--database", dir.file("c.db"), "--allow-origin", "http://127.0.0.1:5173",
+                          "--allow-origin", "https://desk.example.org"});
   HttpClient http(service.host(), service.port());
   for (const auto& [origin, status] :
        std::vector<std::pair<std::string, int>>{{"http://127.0.0.1:5173", 404},

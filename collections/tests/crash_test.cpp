@@ -72,7 +72,8 @@ TEST(CrashTest, AcknowledgedPaymentsSurviveAKillAndBalancesAgreeWithPayments) {
   std::vector<Acknowledged> all;
   for (int round = 0; round < 3; ++round) {
     ServiceProcess service({"--database", database, "--seed", "demo"});
-    auto acknowledged = pay_until_killed(service, 100, std::chrono::milliseconds(300 + 150 * round));
+    auto acknowledged =
+        pay_until_killed(service, 100, std::chrono::milliseconds(300 + 150 * round));
     EXPECT_GT(acknowledged.size(), 0u) << "round " << round;
     EXPECT_EQ(service.stop(SIGKILL), 128 + SIGKILL);
     all.insert(all.end(), acknowledged.begin(), acknowledged.end());
@@ -100,7 +101,9 @@ TEST(CrashTest, AcknowledgedPaymentsSurviveAKillAndBalancesAgreeWithPayments) {
     EXPECT_EQ(std::llround(invoice.paid * 100), paid) << invoice.id;
     EXPECT_EQ(std::llround(invoice.amount * 100), std::llround(invoice.total * 100) - paid);
     const auto total = std::llround(invoice.total * 100);
-    EXPECT_EQ(invoice.status, paid == 0 ? "Unpaid" : paid == total ? "Paid" : "Part-paid")
+    EXPECT_EQ(invoice.status, paid == 0       ? "Unpaid"
+                              : paid == total ? "Paid"
+                                              : "Part-paid")
         << invoice.id;
   }
   EXPECT_EQ(restarted.stop(SIGTERM), 0);

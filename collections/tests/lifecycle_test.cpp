@@ -3,10 +3,12 @@
 
 #include <signal.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <thread>
 #include <utility>
-
-#include <boost/asio.hpp>
 
 #include "support/seeded_service.hpp"
 
@@ -30,7 +32,9 @@ TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
     int status;
     const char* says;
   } cases[] = {
-      {{"--listen", "192.0.2.10:8787", "--database", db}, 2, "plain HTTP is served only on a loopback"},
+      {{"--listen", "192.0.2.10:8787", "--database", db},
+       2,
+       "plain HTTP is served only on a loopback"},
       {{"--listen", "[2001:db8::1]:8787", "--database", db}, 2, "loopback"},
       {{"--listen", "127.0.0.1", "--database", db}, 2, "--listen wants HOST:PORT"},
       {{"--listen", "example.com:80", "--database", db}, 2, "--listen wants HOST:PORT"},
@@ -44,13 +48,15 @@ TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
       {{"--database"}, 2, "--database needs a value"},
       {{"--tls-cert", dir.file("missing.pem"), "--tls-key", dir.file("missing.key"), "--database",
         db},
-       1, "zuvo-collections:"},
+       1,
+       "zuvo-collections:"},
       {{"--database", dir.path().string() + "/no/such/dir/c.db"}, 1, "unable to open"},
   };
   for (const auto& c : cases) {
     const auto result = run_to_exit(c.args);
     EXPECT_EQ(result.status, c.status) << c.args.front() << ": " << result.output;
-    EXPECT_NE(result.output.find(c.says), std::string::npos) << c.args.front() << ": " << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos)
+        << c.args.front() << ": " << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(db));
 }
@@ -91,9 +97,10 @@ TEST(Lifecycle, AStopSignalLetsTheRequestUnderWayFinish) {
   busy.connect(endpoint);
 
   const std::string body = payment_body({"INV-2024-00005", "momo", 15, "half-sent", "Edem Kpodo"});
-  const std::string head = "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Type: "
-                           "application/json\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n";
+  const std::string head =
+      "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/json\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n";
   net::write(busy, net::buffer(head + body.substr(0, 10)));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(service.pid(), SIGTERM);

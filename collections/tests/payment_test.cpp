@@ -26,8 +26,7 @@ TEST_F(PaymentTest, APaymentIsRecordedOnItsInvoiceUntilTheInvoiceIsPaid) {
   EXPECT_EQ(t.reference, "MoMo 0241234567");
   EXPECT_EQ(t.amount, 20.5);
   EXPECT_EQ(t.agent, "Ama Owusu");
-  ASSERT_TRUE(std::regex_match(
-      t.time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+  ASSERT_TRUE(std::regex_match(t.time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
       << t.time;
   std::tm parts{};
   strptime(t.time.c_str(), "%Y-%m-%dT%H:%M:%S", &parts);
@@ -66,7 +65,7 @@ TEST_F(PaymentTest, AmountsAreTakenToThePesewaAsWritten) {
   const struct {
     const char* text;
     const char* pesewas_paid;  // the invoice's paid total afterwards
-  } cases[] = {{"0.1", "0.10"}, {"0.2", "0.30"}, {"1.5e1", "15.30"},
+  } cases[] = {{"0.1", "0.10"},     {"0.2", "0.30"},   {"1.5e1", "15.30"},
                {"10.500", "25.80"}, {"0.01", "25.81"}, {"1E2", "125.81"}};
   const auto invoice = demo_invoice(20);
   for (const auto& c : cases) {
@@ -82,9 +81,7 @@ TEST_F(PaymentTest, AmountsAreTakenToThePesewaAsWritten) {
 TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
   const auto target = *api.get_invoice(demo_invoice(30)).value;
   const auto count_before = api.list_transactions().value->size();
-  const auto body = [&](const std::string& members) {
-    return "{" + members + "}";
-  };
+  const auto body = [&](const std::string& members) { return "{" + members + "}"; };
   const std::string ok_invoice = R"("invoiceId":")" + target.id + R"(")";
   const std::string rest = R"("reference":"r","agent":"Edem Kpodo")";
   const auto with = [&](const std::string& amount) {
@@ -126,15 +123,16 @@ TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
       {"three decimals", with("10.001"), 400, "at most two decimals"},
       {"a tenth of a pesewa", with("1e-3"), 400, "at most two decimals"},
       {"beyond a double", with("1e400"), 400, "out of range"},
-      {"above the balance", with(above), 409,
-       "above the balance due of GHS"},
+      {"above the balance", with(above), 409, "above the balance due of GHS"},
       {"absurdly large", with("1e20"), 409, "above the balance due"},
       {"no reference", body(ok_invoice + R"(,"channel":"cash","amount":5,"agent":"E K")"), 400,
        "reference must be a string"},
-      {"numeric reference", body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":7,"agent":"E K")"),
-       400, "reference must be a string"},
+      {"numeric reference",
+       body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":7,"agent":"E K")"), 400,
+       "reference must be a string"},
       {"long reference",
-       body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":")" + long_text + R"(","agent":"E K")"),
+       body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":")" + long_text +
+            R"(","agent":"E K")"),
        400, "at most 120 characters"},
       {"no agent", body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":"")"), 400,
        "agent must be"},
@@ -145,8 +143,9 @@ TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
        body(ok_invoice + R"(,"channel":"cash","amount":5,"reference":"","agent":")" +
             std::string(101, 'a') + R"(")"),
        400, "at most 100 characters"},
-      {"oversized body", with("5").insert(1, R"("padding":")" + std::string(17 * 1024, 'p') + R"(",)"),
-       413, "larger than 16 KiB"},
+      {"oversized body",
+       with("5").insert(1, R"("padding":")" + std::string(17 * 1024, 'p') + R"(",)"), 413,
+       "larger than 16 KiB"},
   };
   for (const auto& c : cases) {
     const auto reply = http.request("POST", "/api/transactions", c.body);
@@ -155,8 +154,8 @@ TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
     EXPECT_EQ(reply.header("content-type"), "application/json; charset=utf-8") << c.name;
   }
 
-  const auto plain_text = http.request("POST", "/api/transactions", with("5"),
-                                       {{"Content-Type", "text/plain"}});
+  const auto plain_text =
+      http.request("POST", "/api/transactions", with("5"), {{"Content-Type", "text/plain"}});
   EXPECT_EQ(plain_text.status, 415);
   EXPECT_NE(plain_text.error().find("Content-Type: application/json"), std::string::npos);
 

@@ -30,7 +30,8 @@ TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
       {"bad content length", "GET /api/summary HTTP/1.1\r\nHost: x\r\nContent-Length: ab\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
       {"two content lengths",
-       "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}",
+       "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: "
+       "3\r\n\r\n{}",
        "HTTP/1.1 400 Bad Request"},
       {"absolute target", "GET http://x/api/summary HTTP/1.1\r\nHost: x\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
@@ -54,7 +55,8 @@ TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
        "HTTP/1.1 413 Payload Too Large"},
       {"chunked body too big",
        "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-       "Transfer-Encoding: chunked\r\n\r\n5000\r\n" + std::string(0x5000, ' ') + "\r\n0\r\n\r\n",
+       "Transfer-Encoding: chunked\r\n\r\n5000\r\n" +
+           std::string(0x5000, ' ') + "\r\n0\r\n\r\n",
        "HTTP/1.1 413 Payload Too Large"},
   };
   for (const auto& c : cases) {

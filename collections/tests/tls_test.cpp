@@ -34,8 +34,8 @@ TEST_F(TlsTest, TheServiceAnswersOverHttpsWithTheGivenCertificate) {
   EXPECT_EQ(api.get_receipt(paid.value->id).value->reference, "POS 1");
 
   // Plain HTTP on the TLS port gets no HTTP answer.
-  const auto plain = raw_exchange(service.host(), service.port(),
-                                  "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto plain =
+      raw_exchange(service.host(), service.port(), "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(plain.find("HTTP/1.1 200"), std::string::npos);
   EXPECT_EQ(service.stop(SIGTERM), 0);
 }

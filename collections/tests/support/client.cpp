@@ -160,18 +160,22 @@ std::string encode_component(const std::string& text) {
 }
 
 Invoice invoice_from(const nlohmann::json& j) {
-  return {member<std::string>(j, "id"),     member<std::string>(j, "patientName"),
-          member<std::string>(j, "patientId"), member<std::string>(j, "service"),
-          member<std::string>(j, "status"), number(j, "amount"),
-          number(j, "total"),               number(j, "paid")};
+  return {member<std::string>(j, "id"),
+          member<std::string>(j, "patientName"),
+          member<std::string>(j, "patientId"),
+          member<std::string>(j, "service"),
+          member<std::string>(j, "status"),
+          number(j, "amount"),
+          number(j, "total"),
+          number(j, "paid")};
 }
 
 Transaction transaction_from(const nlohmann::json& j) {
-  return {member<std::string>(j, "id"),        member<std::string>(j, "invoiceId"),
+  return {member<std::string>(j, "id"),          member<std::string>(j, "invoiceId"),
           member<std::string>(j, "patientName"), member<std::string>(j, "patientId"),
-          member<std::string>(j, "service"),   member<std::string>(j, "channel"),
-          member<std::string>(j, "reference"), member<std::string>(j, "agent"),
-          member<std::string>(j, "time"),      number(j, "amount")};
+          member<std::string>(j, "service"),     member<std::string>(j, "channel"),
+          member<std::string>(j, "reference"),   member<std::string>(j, "agent"),
+          member<std::string>(j, "time"),        number(j, "amount")};
 }
 
 std::string payment_body(const Payment& p) {
@@ -188,18 +192,21 @@ Headers CollectionsClient::headers() const {
 }
 
 Answer<Invoice> CollectionsClient::get_invoice(const std::string& query) {
-  return answer<Invoice>(http_.request("GET", "/api/invoices/" + encode_component(query), {}, headers()),
-                         200, invoice_from);
+  return answer<Invoice>(
+      http_.request("GET", "/api/invoices/" + encode_component(query), {}, headers()), 200,
+      invoice_from);
 }
 
 Answer<std::vector<Transaction>> CollectionsClient::list_transactions() {
-  return answer<std::vector<Transaction>>(
-      http_.request("GET", "/api/transactions", {}, headers()), 200, [](const nlohmann::json& j) {
-        if (!j.is_array()) throw std::runtime_error("the list is not an array");
-        std::vector<Transaction> list;
-        for (const auto& t : j) list.push_back(transaction_from(t));
-        return list;
-      });
+  return answer<std::vector<Transaction>>(http_.request("GET", "/api/transactions", {}, headers()),
+                                          200, [](const nlohmann::json& j) {
+                                            if (!j.is_array())
+                                              throw std::runtime_error("the list is not an array");
+                                            std::vector<Transaction> list;
+                                            for (const auto& t : j)
+                                              list.push_back(transaction_from(t));
+                                            return list;
+                                          });
 }
 
 Answer<Transaction> CollectionsClient::get_receipt(const std::string& reference) {

@@ -59,7 +59,8 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zuvo-collections-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "zuvo-collections-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -73,10 +74,10 @@ std::string service_binary() { return ZUVO_COLLECTIONS_BINARY; }
 
 ServiceProcess::ServiceProcess(std::vector<std::string> args) {
   static std::atomic<int> serial{0};
-  log_path_ = (std::filesystem::temp_directory_path() /
-               ("zuvo-collections-" + std::to_string(getpid()) + "-" +
-                std::to_string(serial++) + ".log"))
-                  .string();
+  log_path_ =
+      (std::filesystem::temp_directory_path() /
+       ("zuvo-collections-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".log"))
+          .string();
   std::filesystem::remove(log_path_);
   bool listen_given = false;
   for (const auto& a : args) listen_given |= a == "--listen";

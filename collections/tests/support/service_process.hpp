@@ -26,7 +26,7 @@ class TempDir {
 };
 
 struct ExitResult {
-  int status = -1;  // exit status, or 128 + signal
+  int status = -1;     // exit status, or 128 + signal
   std::string output;  // stdout and stderr together
 };
 

@@ -50,8 +50,14 @@ TEST(AmountToJson, WritesTheShortestExactDecimal) {
   const struct {
     Pesewas pesewas;
     const char* json;
-  } cases[] = {{15000, "150"}, {15050, "150.5"}, {1, "0.01"}, {10, "0.1"},  {30, "0.3"},
-               {123456789, "1234567.89"}, {kMaxPesewas - 1, "9999999999.99"}, {0, "0"}};
+  } cases[] = {{15000, "150"},
+               {15050, "150.5"},
+               {1, "0.01"},
+               {10, "0.1"},
+               {30, "0.3"},
+               {123456789, "1234567.89"},
+               {kMaxPesewas - 1, "9999999999.99"},
+               {0, "0"}};
   for (const auto& c : cases) EXPECT_EQ(amount_to_json(c.pesewas).dump(), c.json) << c.pesewas;
 }
 

@@ -62,10 +62,14 @@ TEST(DecodeObject, KeepsNumbersAsWrittenAndRefusesAmbiguity) {
   const struct {
     const char* text;
     const char* error;
-  } refused[] = {{"", "not valid JSON"},        {"{", "not valid JSON"},
-                 {"{} {}", "not valid JSON"},   {"[]", "must be a JSON object"},
-                 {"5", "must be a JSON object"}, {R"({"a":1,"a":2})", "\"a\" more than once"},
-                 {"{\"a\":\"\xff\"}", "not valid JSON"}, {R"({"a":1e999})", "out of range"},
+  } refused[] = {{"", "not valid JSON"},
+                 {"{", "not valid JSON"},
+                 {"{} {}", "not valid JSON"},
+                 {"[]", "must be a JSON object"},
+                 {"5", "must be a JSON object"},
+                 {R"({"a":1,"a":2})", "\"a\" more than once"},
+                 {"{\"a\":\"\xff\"}", "not valid JSON"},
+                 {R"({"a":1e999})", "out of range"},
                  {R"({"a":NaN})", "not valid JSON"}};
   for (const auto& r : refused) {
     const auto decoded = decode_object(r.text);
@@ -82,10 +86,14 @@ TEST(CorsPolicy, PreflightsMayAskForContentTypeAndTheMethodsOfThePath) {
     const char* method;
     const char* headers;
     bool allowed;
-  } cases[] = {{"POST", "content-type", true},   {"GET", "Content-Type", true},
-               {"GET", "", true},                {"GET", " content-type ,", true},
-               {"POST", "content-type, x-a", false}, {"PUT", "content-type", false},
-               {"get", "", false},               {"GET", "authorization", false}};
+  } cases[] = {{"POST", "content-type", true},
+               {"GET", "Content-Type", true},
+               {"GET", "", true},
+               {"GET", " content-type ,", true},
+               {"POST", "content-type, x-a", false},
+               {"PUT", "content-type", false},
+               {"get", "", false},
+               {"GET", "authorization", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(!cors.refuse_preflight(c.method, c.headers, "GET, POST"), c.allowed)
         << c.method << " / " << c.headers;

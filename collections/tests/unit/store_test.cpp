@@ -1,11 +1,12 @@
 // The database layer on its own: migrations, the demo seed and the guard
 // that keeps an invoice from being paid beyond its total.
 
+#include "store.hpp"
+
 #include <gtest/gtest.h>
 
 #include "migrations.hpp"
 #include "seed.hpp"
-#include "store.hpp"
 #include "support/service_process.hpp"
 
 namespace collections {
@@ -14,7 +15,8 @@ namespace {
 TEST(Migrations, ApplyOnceAndRefuseADatabaseFromANewerBuild) {
   testing::TempDir dir;
   const auto path = dir.file("m.db");
-  const Migration two[] = {{"001_a.sql", "CREATE TABLE a (x);"}, {"002_b.sql", "CREATE TABLE b (y);"}};
+  const Migration two[] = {{"001_a.sql", "CREATE TABLE a (x);"},
+                           {"002_b.sql", "CREATE TABLE b (y);"}};
   {
     Database db(path, Database::Mode::read_write_create);
     migrate(db, std::span(two, 1));
