@@ -1,15 +1,39 @@
 // Feeds arbitrary bridge messages to the decoder, then reads arguments the way
 // the commands do. Malformed input must come back as an error, never a crash
 // or an exception.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "shell/args.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/url_glob.hpp"
 
+namespace {
+
+std::string encode_base64(const shell::byte_buffer& bytes) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? bytes[i + k] : 0);
+    for (std::size_t k = 0; k < 4; ++k)
+      out.push_back(k <= n ? digits[group >> (18 - 6 * k) & 0x3f] : '=');
+  }
+  return out;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Each byte string has exactly one accepted encoding: decoding then encoding
+  // gives back the input.
+  if (auto bytes = shell::decode_base64(text); bytes && encode_base64(*bytes) != text) std::abort();
   auto message = shell::decode_ipc_message(text);
   if (!message) return 0;
   const auto& args = message->args;
