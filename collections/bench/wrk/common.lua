@@ -8,4 +8,9 @@ function M.setup(thread)
   thread:set("tid", next_id)
   next_id = next_id + 1
 end
+-- The invoice count from wrk's "-- N" (default 900) and this thread's starting point in it.
+function M.rotation(args)
+  local n = tonumber(args[1]) or 900
+  return n, ((tid or 0) * 397) % n
+end
 return M

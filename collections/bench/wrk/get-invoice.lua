@@ -3,10 +3,7 @@ package.path = (debug.getinfo(1, "S").source:match("@?(.*/)") or "./") .. "?.lua
 local c = require("common")
 setup = c.setup
 local n, i = 900, 0
-function init(args)
-  n = tonumber(args[1]) or n
-  i = ((tid or 0) * 397) % n
-end
+function init(args) n, i = c.rotation(args) end
 function request()
   i = i % n + 1
   return wrk.format("GET", string.format("/api/invoices/INV-2024-%05d", i), c.headers)

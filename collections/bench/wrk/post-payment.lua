@@ -5,10 +5,7 @@ local c = require("common")
 setup = c.setup
 local channels = { "cash", "card", "momo" }
 local n, i = 900, 0
-function init(args)
-  n = tonumber(args[1]) or n
-  i = ((tid or 0) * 397) % n
-end
+function init(args) n, i = c.rotation(args) end
 function request()
   i = i + 1
   local body = string.format(
