@@ -78,12 +78,19 @@ done
 [ $status = 124 ] && kill $app_pid 2>/dev/null
 [ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
 
-# 3. Quit from the application menu (its Ctrl+Q accelerator) also exits 0.
+# 3. The application menu: About shows the package, Quit (Ctrl+Q) exits 0.
 "$app" >"$out/quit.out" 2>"$out/quit.err" &
 quit_pid=$!
 wid=""
 wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
 wait_for 'grep -q "^\"DONE" "$out/quit.out"' 600
+# The first submenu's first item is About: a dialog named after the package.
+xdotool mousemove 60 12 click 1 sleep 1 key Return
+about=""
+wait_for 'about=$(xdotool search --onlyvisible --name "About Orvu ZUVO Agent" 2>/dev/null | head -1); [ -n "$about" ]' 100 &&
+  pass "About opens from the application menu" || fail "no About dialog"
+import -window root "$out/about.png" 2>/dev/null
+[ -n "$about" ] && "$wm_close" "$about" && sleep 0.5
 [ -n "$wid" ] && xdotool windowfocus --sync "$wid" key ctrl+q
 status=124
 for _ in $(seq 1 100); do

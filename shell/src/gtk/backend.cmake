@@ -7,7 +7,7 @@ pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk4 gtk4-x11 webkitgtk-6.0
 
 zuvo_embed_script(shell_core ${CMAKE_CURRENT_LIST_DIR}/../bridge.js shell bridge_script)
 
-set(app_builder_source ${CMAKE_CURRENT_LIST_DIR}/../app_builder.cpp)
+get_filename_component(app_builder_source ${CMAKE_CURRENT_LIST_DIR}/../app_builder.cpp ABSOLUTE)
 get_target_property(core_sources shell_core SOURCES)
 list(REMOVE_ITEM core_sources ${app_builder_source})
 set_property(TARGET shell_core PROPERTY SOURCES ${core_sources})
