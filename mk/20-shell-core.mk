@@ -44,6 +44,7 @@ shell-fuzz: build-fuzz/build.ninja
 	$(call shell_fuzz_run,$(SHELL_FUZZ_SECONDS))
 
 shell-bench:
+	@test -f build/build.ninja || cmake -S . -B build -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS) --target shell_asset_bench
 	@build/bin/shell_asset_bench
 
