@@ -33,7 +33,8 @@ class app_builder {
   /// last window closes or Quit is chosen; the process then exits with status 0.
   /// Returns only when the application could not be built. If a configured window
   /// cannot be created once the loop runs, writes "Failed to setup app: {error}"
-  /// to standard error and ends the process with status 1.
+  /// to standard error and ends the process with status 101, like every other
+  /// start-up failure.
   shell::error run(AppContext context) &&;
 
  private:

@@ -65,7 +65,7 @@ TEST_F(runtime_fixture, remote_pages_never_reach_the_application_handler) {
 TEST_F(runtime_fixture, hostile_messages_get_one_clear_refusal_each) {
   const std::string huge =
       R"({"id":1,"cmd":"echo","args":{"s":")" + std::string((16u << 20) + 1, 'a') + R"("}})";
-  for (const std::string message :
+  for (const std::string& message :
        {std::string(), std::string("{"), std::string("null"), std::string("[]"),
         std::string(R"({"id":1})"), std::string(R"({"id":-1,"cmd":"echo"})"),
         std::string(R"({"id":1,"cmd":7})"), std::string(R"({"id":1,"cmd":"echo","bytes":"@@"})"),
