@@ -131,3 +131,19 @@ TEST_F(runtime_fixture, closing_the_last_window_ends_the_loop_with_status_zero) 
 
 }  // namespace
 }  // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+TEST(runtime_windows, two_windows_with_one_label_fail_the_setup) {
+  fake_platform backend;
+  shell::AppContext context = desk_like_context();
+  context.config.windows.push_back(context.config.windows.front());
+  shell::runtime rt(std::move(context), {}, nullptr, backend);
+  const auto made = rt.create_windows();
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().message, "a window with label `main` already exists");
+}
+
+}  // namespace
+}  // namespace runtime_test
