@@ -10,6 +10,7 @@
 #include "shell/args.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/url_glob.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -34,10 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each byte string has exactly one accepted encoding: decoding then encoding
   // gives back the input.
   if (auto bytes = shell::decode_base64(text); bytes && encode_base64(*bytes) != text) std::abort();
+  // Every error text goes back to the page inside a JSON answer, so it must be valid UTF-8.
   auto message = shell::decode_ipc_message(text);
-  if (!message) return 0;
+  if (!message) {
+    if (!shell_fuzz::is_valid_utf8(message.error().message)) std::abort();
+    return 0;
+  }
   const auto& args = message->args;
-  (void)shell::args::get<std::string>(args, message->cmd, "name");
+  if (auto name = shell::args::get<std::string>(args, message->cmd, "name");
+      !name && !shell_fuzz::is_valid_utf8(name.error().message))
+    std::abort();
   (void)shell::args::get<std::optional<std::string>>(args, message->cmd, "url");
   (void)shell::args::get<bool>(args, message->cmd, "flag");
   (void)shell::args::get<std::int64_t>(args, message->cmd, "x");

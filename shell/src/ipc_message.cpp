@@ -1,5 +1,6 @@
 #include "shell/ipc_message.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace shell {
@@ -69,7 +70,14 @@ result<ipc_message> decode_ipc_message(std::string_view text) {
       message.args = payload(std::move(bytes).value());
       has_bytes = true;
     } else {
-      return invalid("unexpected member `" + name + "`");
+      // A page chooses the name; keep the error short whatever it sent, and cut
+      // between characters so the text stays valid UTF-8 for the JSON answer.
+      std::size_t shown = std::min<std::size_t>(name.size(), 40);
+      while (shown > 0 && shown < name.size() &&
+             (static_cast<unsigned char>(name[shown]) & 0xc0) == 0x80)
+        --shown;
+      return invalid("unexpected member `" + name.substr(0, shown) +
+                     (shown < name.size() ? "…" : "") + "`");
     }
   }
   if (!has_id) return invalid("missing `id`");
