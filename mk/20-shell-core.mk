@@ -12,12 +12,17 @@ SHELL_FUZZ_SMOKE_SECONDS ?= 20
 SHELL_FUZZ_SECONDS ?= 600
 SHELL_FUZZERS := asset_resolver ipc_decode
 
-.PHONY: shell-unit shell-asan shell-fuzz-smoke shell-fuzz shell-bench
+.PHONY: shell-unit shell-asan shell-fuzz-smoke shell-fuzz shell-bench shell-dist
+
+# Every CMake build embeds dist/ into the app, so configuring one needs the
+# front end built; `make fuzz` alone does not build it first.
+shell-dist:
+	@test -f dist/index.html || $(MAKE) --no-print-directory frontend-build
 
 shell-unit:
 	@ctest --test-dir build -L unit --output-on-failure -j $(JOBS)
 
-shell-asan: build-asan/build.ninja
+shell-asan: shell-dist build-asan/build.ninja
 	@cmake --build build-asan -j $(JOBS) --target shell_unit_tests
 	@ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  build-asan/bin/shell_unit_tests --gtest_brief=1
@@ -37,13 +42,13 @@ define shell_fuzz_run
 	done
 endef
 
-shell-fuzz-smoke: build-fuzz/build.ninja
+shell-fuzz-smoke: shell-dist build-fuzz/build.ninja
 	$(call shell_fuzz_run,$(SHELL_FUZZ_SMOKE_SECONDS))
 
-shell-fuzz: build-fuzz/build.ninja
+shell-fuzz: shell-dist build-fuzz/build.ninja
 	$(call shell_fuzz_run,$(SHELL_FUZZ_SECONDS))
 
-shell-bench:
+shell-bench: shell-dist
 	@test -f build/build.ninja || cmake -S . -B build -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS) --target shell_asset_bench
 	@build/bin/shell_asset_bench
