@@ -44,7 +44,7 @@ void Api::handle(Request& request, Respond respond) {
   const std::string origin(request[http::field::origin]);
   const bool cross_origin = request.find(http::field::origin) != request.end();
   // Every answer to an allowed origin names that origin; others get no grant.
-  auto answer = [this, origin, cross_origin, respond](Response response) {
+  auto answer = [this, origin, cross_origin, respond = std::move(respond)](Response response) {
     if (cross_origin && cors_.allows(origin)) {
       response.set(http::field::access_control_allow_origin, origin);
     }

@@ -21,11 +21,11 @@ class Result {
       : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor): returned by value
   Result(ApiError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
-  bool ok() const { return std::holds_alternative<T>(state_); }
+  [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
   explicit operator bool() const { return ok(); }
-  const T& value() const { return std::get<T>(state_); }
+  [[nodiscard]] const T& value() const { return std::get<T>(state_); }
   T& value() { return std::get<T>(state_); }
-  const ApiError& error() const { return std::get<ApiError>(state_); }
+  [[nodiscard]] const ApiError& error() const { return std::get<ApiError>(state_); }
 
  private:
   std::variant<T, ApiError> state_;

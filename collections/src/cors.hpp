@@ -18,15 +18,15 @@ class CorsPolicy {
  public:
   explicit CorsPolicy(std::vector<std::string> allowed_origins);
 
-  bool allows(std::string_view origin) const;
+  [[nodiscard]] bool allows(std::string_view origin) const;
 
   /// Why a preflight is refused, or nullopt when it may go ahead. methods is
   /// the path's comma-separated method list.
-  std::optional<std::string> refuse_preflight(std::string_view requested_method,
-                                              std::string_view requested_headers,
-                                              std::string_view methods) const;
+  [[nodiscard]] std::optional<std::string> refuse_preflight(std::string_view requested_method,
+                                                            std::string_view requested_headers,
+                                                            std::string_view methods) const;
 
-  const std::vector<std::string>& origins() const { return origins_; }
+  [[nodiscard]] const std::vector<std::string>& origins() const { return origins_; }
 
  private:
   std::vector<std::string> origins_;

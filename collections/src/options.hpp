@@ -22,7 +22,7 @@ struct Options {
   int threads = 2;
   bool help = false;
 
-  bool tls() const { return !tls_cert.empty(); }
+  [[nodiscard]] bool tls() const { return !tls_cert.empty(); }
 };
 
 struct ParsedOptions {

@@ -50,7 +50,7 @@ Result<PaymentRequest> validate_payment(const DecodedBody& body) {
 
   const auto* channel = string_member(body, "channel");
   if (!channel || std::find(kChannels.begin(), kChannels.end(), *channel) == kChannels.end()) {
-    return bad("channel must be \"cash\", \"card\" or \"momo\"");
+    return bad(R"(channel must be "cash", "card" or "momo")");
   }
   request.channel = *channel;
 

@@ -21,7 +21,7 @@ struct Invoice {
   Pesewas paid = 0;
   std::string status;  // "Unpaid", "Part-paid" or "Paid"
 
-  Pesewas balance() const { return total - paid; }
+  [[nodiscard]] Pesewas balance() const { return total - paid; }
 };
 
 struct Transaction {

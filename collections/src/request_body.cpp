@@ -55,7 +55,7 @@ class TopLevelMembers : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
 
-  bool top_is_object() const { return top_is_object_; }
+  [[nodiscard]] bool top_is_object() const { return top_is_object_; }
 
  private:
   bool value(JsonMember::Kind kind, std::string text) {

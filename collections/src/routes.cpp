@@ -17,7 +17,7 @@ void Routes::handle(const RouteMatch& match, Request& request, const Respond& re
       return respond(summary());
     case Route::transactions:
       if (request.method() == http::verb::post) {
-        return record_payment(std::move(request.body()), respond);
+        return record_payment(request.body(), respond);
       }
       return respond(transactions());
   }
@@ -54,7 +54,7 @@ Response Routes::summary() {
   return json_response(http::status::ok, to_json(service_.summary_of(service_.today())));
 }
 
-void Routes::record_payment(std::string body, const Respond& respond) {
+void Routes::record_payment(const std::string& body, const Respond& respond) {
   run_on_writer_([this, decoded = decode_object(body), respond] {
     Response response;
     try {

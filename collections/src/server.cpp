@@ -18,6 +18,7 @@ Server::Server(const ListenAddress& listen, int threads, Api& api, AccessLog& lo
                net::ssl::context* tls)
     : contexts_([threads] {
         std::vector<std::unique_ptr<net::io_context>> all;
+        all.reserve(static_cast<std::size_t>(threads));
         // One thread per context: a connection's handlers never run in parallel.
         for (int i = 0; i < threads; ++i) all.push_back(std::make_unique<net::io_context>(1));
         return all;

@@ -32,7 +32,7 @@ class Server {
   ~Server();
 
   /// The address actually bound, as a URL ("http://127.0.0.1:8787").
-  std::string url() const;
+  [[nodiscard]] std::string url() const;
 
   /// Serves until a stop signal, then drains and returns.
   void run();

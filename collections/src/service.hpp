@@ -24,7 +24,7 @@ class CollectionsService {
   Result<Transaction> find_transaction(std::string_view reference);
 
   /// The UTC day that holds the present moment.
-  UtcDay today() const;
+  [[nodiscard]] UtcDay today() const;
   /// That day's payments, the latest first.
   std::vector<Transaction> transactions_on(const UtcDay& day);
   DaySummary summary_of(const UtcDay& day);
@@ -34,7 +34,7 @@ class CollectionsService {
   Result<Transaction> record_payment(const DecodedBody& body);
 
   /// Changes whenever a payment is recorded (see Store::generation).
-  std::uint64_t generation() const { return store_.generation(); }
+  [[nodiscard]] std::uint64_t generation() const { return store_.generation(); }
 
  private:
   Store& store_;

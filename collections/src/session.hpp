@@ -34,7 +34,7 @@ struct ConnectionContext {
 };
 
 /// Limits of one request: enough for any request of the desk many times over.
-inline constexpr std::size_t kMaxBodyBytes = 16 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} * 1024;
 inline constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
 /// A client gets this long to send a request, or to take an answer.
 inline constexpr auto kIoTimeout = std::chrono::seconds(30);
@@ -175,11 +175,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void drain_some(std::size_t total) {
     buffer_.clear();
-    stream_.async_read_some(buffer_.prepare(16 * 1024), [self = this->shared_from_this(), total](
-                                                            beast::error_code ec, std::size_t n) {
-      if (ec || total + n > 1024 * 1024) return beast::get_lowest_layer(self->stream_).close();
-      self->drain_some(total + n);
-    });
+    stream_.async_read_some(
+        buffer_.prepare(std::size_t{16} * 1024),
+        [self = this->shared_from_this(), total](beast::error_code ec, std::size_t n) {
+          if (ec || total + n > std::size_t{1024} * 1024)
+            return beast::get_lowest_layer(self->stream_).close();
+          self->drain_some(total + n);
+        });
   }
 
   Stream stream_;

@@ -18,7 +18,7 @@ namespace collections {
 class SqliteError : public std::runtime_error {
  public:
   SqliteError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
-  int code() const { return code_; }
+  [[nodiscard]] int code() const { return code_; }
 
  private:
   int code_;
@@ -41,8 +41,8 @@ class Statement {
   void run();
   void reset();
 
-  std::int64_t column_int(int index) const;
-  std::string column_text(int index) const;
+  [[nodiscard]] std::int64_t column_int(int index) const;
+  [[nodiscard]] std::string column_text(int index) const;
 
  private:
   int index_of(const char* name) const;

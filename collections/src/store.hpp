@@ -77,7 +77,9 @@ class Store {
 
   /// Grows with every committed write; a reader that saw generation g has seen
   /// at least every write up to g.
-  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+  [[nodiscard]] std::uint64_t generation() const {
+    return generation_.load(std::memory_order_acquire);
+  }
 
  private:
   class Lease;
