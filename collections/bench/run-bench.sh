@@ -137,5 +137,6 @@ awk -v commit="$commit_rate" -v list_bytes="$list_bytes" -v invoice_bytes="$invo
     printf "%-34s %12d %9.2f %12s %9s %9.2f  rate %s (>= 0.5 x %d bare commits/s), p99 %s%s\n", "POST /api/transactions",
       pay, p99["payment", "service"], "-", "-", pay / commit, verdict(pay >= commit / 2), commit,
       verdict(p99["payment", "service"] < 5), (bad["payment", "service"] ? ", " bad["payment", "service"] " non-2xx/errors" : "")
+    printf "(one bare durable commit takes %.1f ms on this disk: payments queue behind it)\n", 1000 / commit
     printf "\ngoals: %d met, %d missed\n", met, missed
   }' "$results"
