@@ -31,6 +31,7 @@ function instrument(/** @type {number} */ rows) {
       const observer = new MutationObserver(() => {
         if (document.querySelectorAll('[data-slot="table-body"] tr').length !== rows) return;
         observer.disconnect();
+        /** @type {any} */ (window).commitMs = performance.now() - answered;
         requestAnimationFrame(() => {
           const channel = new MessageChannel();
           channel.port1.onmessage = () => {
@@ -82,6 +83,8 @@ try {
   await page.addInitScript(instrument, ROWS);
   /** @type {number[]} */
   const times = [];
+  /** @type {number[]} */
+  const commits = [];
   for (let run = 0; run < RUNS; run += 1) {
     await page.goto(desk.pageUrl);
     await page.getByLabel('Username').fill(AGENT);
@@ -91,6 +94,7 @@ try {
       timeout: 60_000,
     });
     times.push(await page.evaluate(() => /** @type {any} */ (window).renderMs));
+    commits.push(await page.evaluate(() => /** @type {any} */ (window).commitMs));
   }
   /** @type {number[]} */
   const baseline = [];
@@ -100,6 +104,9 @@ try {
   const verdict = figure < GOAL_MS ? 'goal met' : 'goal MISSED';
   const list = (/** @type {number[]} */ values) => values.map((t) => t.toFixed(1)).join(' ');
   console.log(`frontend-render-bench: runs (ms): ${list(times)}`);
+  console.log(
+    `frontend-render-bench: answer to rows in the DOM (ms): ${list(commits)} median ${median(commits).toFixed(1)}`,
+  );
   console.log(
     `frontend-render-bench: for scale, a plain HTML table of ${ROWS} rows without the desk's script: ` +
       `${median(baseline).toFixed(1)} ms (runs: ${list(baseline)})`,
