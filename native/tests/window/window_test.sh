@@ -21,6 +21,17 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
+# Waits up to 10 s for process $1 to end and leaves its exit status in
+# $status (124 when it did not end; it is then killed).
+exit_status_of() {
+  status=124
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null
+}
+
 # Waits up to $2 tenths of a second for command $1 to succeed.
 wait_for() {
   for _ in $(seq 1 "$2"); do eval "$1" && return 0; sleep 0.1; done
@@ -70,12 +81,7 @@ expected_remote='REMOTE [{"ok":false,"value":"Command greet not allowed by ACL"}
 
 # 2. Closing the window as a window manager would ends the process with 0.
 [ -n "$wid" ] && "$wm_close" "$wid"
-status=124
-for _ in $(seq 1 100); do
-  if ! kill -0 $app_pid 2>/dev/null; then wait $app_pid; status=$?; break; fi
-  sleep 0.1
-done
-[ $status = 124 ] && kill $app_pid 2>/dev/null
+exit_status_of $app_pid
 [ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
 
 # 3. The application menu: About shows the package, Quit (Ctrl+Q) exits 0.
@@ -92,12 +98,7 @@ wait_for 'about=$(xdotool search --onlyvisible --name "About Orvu ZUVO Agent" 2>
 import -window root "$out/about.png" 2>/dev/null
 [ -n "$about" ] && "$wm_close" "$about" && sleep 0.5
 [ -n "$wid" ] && xdotool windowfocus --sync "$wid" key ctrl+q
-status=124
-for _ in $(seq 1 100); do
-  if ! kill -0 $quit_pid 2>/dev/null; then wait $quit_pid; status=$?; break; fi
-  sleep 0.1
-done
-[ $status = 124 ] && kill $quit_pid 2>/dev/null
+exit_status_of $quit_pid
 [ $status = 0 ] && pass "Quit exits 0" || fail "exit status after Quit: $status"
 
 # 4. A context builder that throws: 101, the notice, no window.
