@@ -13,6 +13,7 @@ import { ReceiptCard } from './receipt/receipt-card';
 import { ShiftCard } from './shift/shift-card';
 import { SignInScreen } from './sign-in/sign-in-screen';
 import { TurnCounter } from './turn-counter';
+import { useStableHandler } from './use-stable-handler';
 
 const SUBTITLE = 'Agent Desktop — Collection Point';
 const ROLE = 'Collection Agent';
@@ -153,13 +154,20 @@ export function AgentDesk() {
     setReprintReference('');
   }
 
+  // Memoised cards are redrawn only when what they show changes, not on every
+  // answer or keystroke elsewhere on the desk.
+  const onSignOut = useStableHandler(signOut);
+  const onLookup = useStableHandler(() => void lookupInvoice());
+  const onRecord = useStableHandler(() => void submitPayment());
+  const onReprint = useStableHandler(() => void reprintReceipt());
+
   if (agentName === null) {
     return <SignInScreen subtitle={SUBTITLE} role={ROLE} fallbackName={FALLBACK_NAME} onSignIn={signIn} />;
   }
 
   return (
     <div className="min-h-screen bg-slate-50">
-      <DeskHeader agentName={agentName} role={ROLE} subtitle={SUBTITLE} connected={connected} onSignOut={signOut} />
+      <DeskHeader agentName={agentName} role={ROLE} subtitle={SUBTITLE} connected={connected} onSignOut={onSignOut} />
       <main className="space-y-6 p-6">
         <div className="grid gap-6 lg:grid-cols-5">
           <div className="space-y-6 lg:col-span-3">
@@ -168,7 +176,7 @@ export function AgentDesk() {
               onLookupQueryChange={setLookupQuery}
               lookupMessage={lookupMessage}
               foundInvoice={foundInvoice}
-              onLookup={() => void lookupInvoice()}
+              onLookup={onLookup}
             />
             <PaymentCard
               selectedChannel={selectedChannel}
@@ -179,7 +187,7 @@ export function AgentDesk() {
               onReferenceTextChange={setReferenceText}
               hasInvoice={foundInvoice !== null}
               recording={recording}
-              onRecord={() => void submitPayment()}
+              onRecord={onRecord}
             />
           </div>
           <div className="lg:col-span-2">
@@ -188,7 +196,7 @@ export function AgentDesk() {
               reprintReference={reprintReference}
               onReprintReferenceChange={setReprintReference}
               reprintMessage={reprintMessage}
-              onReprint={() => void reprintReceipt()}
+              onReprint={onReprint}
             />
           </div>
         </div>

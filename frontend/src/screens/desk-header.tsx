@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { Landmark, LogOut } from '@/glyphs';
 import { Button } from '@/kit';
 import { ConnectionBadge } from './shift/connection-badge';
@@ -11,7 +12,13 @@ export interface DeskHeaderProps {
 }
 
 /** The desk's header: the bank on the left; the connection badge, the agent and "Sign out" on the right. */
-export function DeskHeader({ agentName, role, subtitle, connected, onSignOut }: DeskHeaderProps) {
+export const DeskHeader = memo(function DeskHeader({
+  agentName,
+  role,
+  subtitle,
+  connected,
+  onSignOut,
+}: DeskHeaderProps) {
   return (
     <header className="border-b bg-white">
       <div className="flex items-center justify-between gap-4 px-6 py-4">
@@ -38,4 +45,4 @@ export function DeskHeader({ agentName, role, subtitle, connected, onSignOut }: 
       </div>
     </header>
   );
-}
+});

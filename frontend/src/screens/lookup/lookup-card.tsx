@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { Invoice } from '@/client/records';
 import { Search } from '@/glyphs';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input } from '@/kit';
@@ -14,7 +15,7 @@ export interface LookupCardProps {
 }
 
 /** The Invoice Lookup card: the search row, its note line and the invoice found. */
-export function LookupCard({
+export const LookupCard = memo(function LookupCard({
   lookupQuery,
   onLookupQueryChange,
   lookupMessage,
@@ -45,4 +46,4 @@ export function LookupCard({
       </CardContent>
     </Card>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { Channel } from '@/formats/channels';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
 import { ChannelPicker } from './channel-picker';
@@ -18,7 +19,7 @@ export interface PaymentCardProps {
 }
 
 /** The Record Payment card: channel, amount, reference and the record button. */
-export function PaymentCard(props: PaymentCardProps) {
+export const PaymentCard = memo(function PaymentCard(props: PaymentCardProps) {
   const { hasInvoice, amountText, referenceText, recording } = props;
   const canRecord = hasInvoice && isPayableAmount(amountText) && !recording;
   return (
@@ -58,4 +59,4 @@ export function PaymentCard(props: PaymentCardProps) {
       </CardContent>
     </Card>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { Transaction } from '@/client/records';
 import { Printer } from '@/glyphs';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
@@ -14,7 +15,7 @@ export interface ReceiptCardProps {
 }
 
 /** The Receipt card: reprint by reference, and the receipt on screen (nothing is printed). */
-export function ReceiptCard(props: ReceiptCardProps) {
+export const ReceiptCard = memo(function ReceiptCard(props: ReceiptCardProps) {
   const { currentReceipt, reprintReference, reprintMessage } = props;
   return (
     <Card>
@@ -52,4 +53,4 @@ export function ReceiptCard(props: ReceiptCardProps) {
       </CardContent>
     </Card>
   );
-}
+});
