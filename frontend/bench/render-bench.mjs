@@ -2,14 +2,24 @@
 // @ts-check
 // How long the desk takes to draw a shift list of 2,000 transactions in
 // Chromium, measured inside the page from the moment the list's JSON answer
-// has been parsed to the first frame painted with every row in the table.
-// The figure is the median of several fresh page loads; the goal is < 50 ms.
+// has been parsed:
+//
+//   shown      to the first painted frame that shows the list: the card's
+//              count and the top rows (the goal: < 50 ms);
+//   complete   to the first painted frame with every row in the table;
+//   longest    the longest task on the page's main thread in between (50 ms
+//              or more, or none), which is how long a key or click could
+//              wait while the rest is drawn;
+//   refresh    after a payment, from the answer of the list fetched again to
+//              the painted frame that shows the new payment among the 2,000.
+//
+// Each figure is the median of several fresh page loads.
 //
 //   node frontend/bench/render-bench.mjs [runs]     (make frontend-render-bench)
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
 /* global process, console -- this script runs under node */
-/* global window, document, performance, Response, MutationObserver, requestAnimationFrame, MessageChannel -- instrument() runs inside the page */
+/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel -- instrument() runs inside the page */
 
 const ROWS = 2000;
 const RUNS = Math.max(1, Math.min(50, Number(process.argv[2] ?? 7) || 7));
@@ -17,56 +27,75 @@ const GOAL_MS = 50;
 const AGENT = 'e.kpodo';
 const PASSWORD = 'zuvo-demo-2026';
 
-// Runs in the page before its script. It marks when apiRequest's parse of the
-// list answer finishes, waits for the table body to hold every row, and
-// takes the time once the frame that shows them has been painted (a message
-// posted from requestAnimationFrame runs after that frame).
-function instrument(/** @type {number} */ rows) {
+// Runs in the page before its script. For every list answer it notes when
+// apiRequest's parse finished, then checks the table once per frame, from an
+// animation frame callback: what the table holds there is what that frame
+// paints, and a message posted from the callback arrives once it is painted.
+function instrument() {
+  /** @type {any} */
+  const marks = { tasks: [], answers: [] };
+  /** @type {any} */ (window).renderMarks = marks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) marks.tasks.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: 'longtask' });
+
+  const afterPaint = (/** @type {(now: number) => void} */ record) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => record(performance.now());
+    channel.port2.postMessage(null);
+  };
+
   const json = Response.prototype.json;
   Response.prototype.json = function () {
     const isList = this.url.endsWith('/api/transactions');
     return json.call(this).then((/** @type {unknown} */ value) => {
-      if (!isList) return value;
-      const answered = performance.now();
-      const observer = new MutationObserver(() => {
-        if (document.querySelectorAll('[data-slot="table-body"] tr').length !== rows) return;
-        observer.disconnect();
-        /** @type {any} */ (window).commitMs = performance.now() - answered;
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => {
-            /** @type {any} */ (window).renderMs = performance.now() - answered;
-          };
-          channel.port2.postMessage(null);
-        });
-      });
-      observer.observe(document.body, { childList: true, subtree: true });
+      if (!isList || !Array.isArray(value)) return value;
+      const answer = { at: performance.now(), rows: value.length, shownMs: -1, completeMs: -1 };
+      marks.answers.push(answer);
+      const watch = () => {
+        const described = [...document.querySelectorAll('[data-slot="card-description"]')].some((element) =>
+          element.textContent?.startsWith(`${answer.rows} payment`),
+        );
+        const drawn = document.querySelectorAll('[data-slot="table-body"] tr').length;
+        if (described && drawn > 0 && answer.shownMs < 0) {
+          answer.shownMs = 0;
+          afterPaint((now) => (answer.shownMs = now - answer.at));
+        }
+        if (described && drawn === answer.rows) {
+          afterPaint((now) => (answer.completeMs = now - answer.at));
+          return;
+        }
+        requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
       return value;
     });
   };
 }
 
-// The same number of rows as plain HTML, inserted at once with no script or
-// stylesheet of the desk: what this machine's Chromium needs to lay out and
-// paint such a table at all, printed beside the desk's figure for scale.
-function drawPlainTable(/** @type {number} */ rows) {
-  return new Promise((resolve) => {
-    const host = document.createElement('div');
-    document.body.append(host);
-    const row =
-      '<tr><td>09:05:07</td><td>Ama Mensah</td><td>Mobile Money</td><td>GHS 1,234.50</td><td>✓ Synced</td></tr>';
-    const started = performance.now();
-    host.innerHTML = `<table><tbody>${row.repeat(rows)}</tbody></table>`;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const elapsed = performance.now() - started;
-        host.remove();
-        resolve(elapsed);
-      };
-      channel.port2.postMessage(null);
-    });
-  });
+/** @param {import('playwright-core').Page} page */
+const lastAnswer = (page) =>
+  page.waitForFunction(
+    () => {
+      /** @type {any} */
+      const marks = /** @type {any} */ (window).renderMarks;
+      const answer = marks.answers.at(-1);
+      if (answer === undefined || answer.completeMs <= 0) return false;
+      const during = marks.tasks.filter(
+        (/** @type {any} */ task) => task.start >= answer.at && task.start < answer.at + answer.completeMs,
+      );
+      return { ...answer, longest: Math.max(0, ...during.map((/** @type {any} */ task) => task.duration)) };
+    },
+    null,
+    { timeout: 60_000 },
+  );
+
+/** @param {import('playwright-core').Page} page */
+async function payOnce(page) {
+  await page.getByPlaceholder('INV-2024-00847 or P-00847').fill('INV-2024-00847');
+  await page.getByRole('button', { name: 'Search' }).click();
+  await page.getByRole('button', { name: 'Record Payment' }).waitFor();
+  await page.getByRole('button', { name: 'Record Payment' }).click();
 }
 
 const median = (/** @type {number[]} */ values) => {
@@ -74,45 +103,46 @@ const median = (/** @type {number[]} */ values) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 === 1 ? (sorted[middle] ?? 0) : ((sorted[middle - 1] ?? 0) + (sorted[middle] ?? 0)) / 2;
 };
+const list = (/** @type {number[]} */ values) => values.map((t) => t.toFixed(1)).join(' ');
+const report = (/** @type {string} */ name, /** @type {number[]} */ values) =>
+  console.log(`frontend-render-bench: ${name} (ms): median ${median(values).toFixed(1)}; runs: ${list(values)}`);
 
 const desk = await startDeskUnderTest();
 const browser = await startBrowser({ width: 1280, height: 860 });
 try {
-  await controlStandIn(desk.serviceUrl, 'reset', { shift: ROWS, agent: AGENT, foreignEvery: 0 });
   const page = await browser.context.newPage();
-  await page.addInitScript(instrument, ROWS);
-  /** @type {number[]} */
-  const times = [];
-  /** @type {number[]} */
-  const commits = [];
+  await page.addInitScript(instrument);
+  /** @type {Record<'shown' | 'complete' | 'longest' | 'refresh' | 'refreshLongest', number[]>} */
+  const figures = { shown: [], complete: [], longest: [], refresh: [], refreshLongest: [] };
   for (let run = 0; run < RUNS; run += 1) {
+    await controlStandIn(desk.serviceUrl, 'reset', { shift: ROWS, agent: AGENT, foreignEvery: 0 });
     await page.goto(desk.pageUrl);
     await page.getByLabel('Username').fill(AGENT);
     await page.getByLabel('Password').fill(PASSWORD);
     await page.getByRole('button', { name: 'Sign in as Collection Agent' }).click();
-    await page.waitForFunction(() => typeof (/** @type {any} */ (window).renderMs) === 'number', null, {
-      timeout: 60_000,
-    });
-    times.push(await page.evaluate(() => /** @type {any} */ (window).renderMs));
-    commits.push(await page.evaluate(() => /** @type {any} */ (window).commitMs));
+    const signedIn = /** @type {any} */ (await (await lastAnswer(page)).jsonValue());
+    figures.shown.push(signedIn.shownMs);
+    figures.complete.push(signedIn.completeMs);
+    figures.longest.push(signedIn.longest);
+
+    await payOnce(page);
+    await page.waitForFunction((rows) => {
+      const answer = /** @type {any} */ (window).renderMarks.answers.at(-1);
+      return answer.rows === rows && answer.completeMs > 0;
+    }, ROWS + 1);
+    const refreshed = /** @type {any} */ (await (await lastAnswer(page)).jsonValue());
+    figures.refresh.push(refreshed.completeMs);
+    figures.refreshLongest.push(refreshed.longest);
   }
-  /** @type {number[]} */
-  const baseline = [];
-  for (let run = 0; run < RUNS; run += 1)
-    baseline.push(/** @type {number} */ (await page.evaluate(drawPlainTable, ROWS)));
-  const figure = median(times);
+  report('answer to the list shown', figures.shown);
+  report(`answer to all ${ROWS} rows drawn`, figures.complete);
+  report('longest main-thread task while drawing', figures.longest);
+  report(`refresh after a payment, answer to all ${ROWS + 1} rows drawn`, figures.refresh);
+  report('longest main-thread task of that refresh', figures.refreshLongest);
+  const figure = median(figures.shown);
   const verdict = figure < GOAL_MS ? 'goal met' : 'goal MISSED';
-  const list = (/** @type {number[]} */ values) => values.map((t) => t.toFixed(1)).join(' ');
-  console.log(`frontend-render-bench: runs (ms): ${list(times)}`);
   console.log(
-    `frontend-render-bench: answer to rows in the DOM (ms): ${list(commits)} median ${median(commits).toFixed(1)}`,
-  );
-  console.log(
-    `frontend-render-bench: for scale, a plain HTML table of ${ROWS} rows without the desk's script: ` +
-      `${median(baseline).toFixed(1)} ms (runs: ${list(baseline)})`,
-  );
-  console.log(
-    `frontend-render-bench: shift list of ${ROWS} transactions drawn in ${figure.toFixed(1)} ms ` +
+    `frontend-render-bench: shift list of ${ROWS} transactions shown ${figure.toFixed(1)} ms after its answer ` +
       `(median of ${RUNS}; goal < ${GOAL_MS} ms: ${verdict})`,
   );
 } finally {

@@ -128,9 +128,9 @@ describe('an agent shift in the browser', () => {
     await waitForText(page, '3 payments collected by e.kpodo.');
     const times = await recordedTimes();
     expect(await shiftRows(page)).toEqual([
-      [times.get('TXN-00001'), 'Ama Mensah', 'Cash', 'GHS 150.00', '✓ Synced'],
-      [times.get('TXN-00002'), 'Kofi Boateng', 'Card', 'GHS 1,234.50', '✓ Synced'],
       [times.get('TXN-00003'), 'Yaa Asantewaa', 'Mobile Money', 'GHS 200.50', '✓ Synced'],
+      [times.get('TXN-00002'), 'Kofi Boateng', 'Card', 'GHS 1,234.50', '✓ Synced'],
+      [times.get('TXN-00001'), 'Ama Mensah', 'Cash', 'GHS 150.00', '✓ Synced'],
     ]);
     expect(await page.getByRole('button', { name: 'Mobile Money' }).getAttribute('data-variant')).toBe('default');
   });

@@ -66,7 +66,8 @@ export async function startStandInService({ allowOrigin }) {
       return invoice ? [200, invoice] : [404, { error: `No invoice matches ${query}` }];
     }
     if (collection === 'transactions' && key === undefined) {
-      if (method === 'GET') return [200, state.transactions];
+      // Newest first, as the Collections service lists them.
+      if (method === 'GET') return [200, [...state.transactions].reverse()];
       if (method === 'POST') return recordPayment(body);
     }
     if (method === 'GET' && collection === 'transactions' && key !== undefined) {

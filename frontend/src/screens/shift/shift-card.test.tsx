@@ -1,4 +1,4 @@
-import { act, screen, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '@/client/records';
 import {
@@ -11,7 +11,7 @@ import {
   signIn,
   transaction,
 } from '../test-support/desk-harness';
-import { shiftSummary } from './shift-card';
+import { FIRST_ROWS, ROWS_PER_FRAME, shiftSummary } from './shift-card';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -83,6 +83,18 @@ describe('shift transactions and the connection badge', () => {
       'bg-emerald-50',
       'text-emerald-700',
     );
+  });
+
+  it('draws a shift longer than one slice whole, in the order listed', async () => {
+    const count = FIRST_ROWS + ROWS_PER_FRAME + 5;
+    const shift = Array.from({ length: count }, (_, index) =>
+      transaction({ id: `TXN-${index}`, agent: 'e.kpodo', patientName: `Patient ${index}` }),
+    );
+    api().listTransactions.mockResolvedValue(shift);
+    await openDesk('e.kpodo');
+    expect(await screen.findByText(`${count} payments collected by e.kpodo.`)).toBeInTheDocument();
+    await waitFor(() => expect(bodyRows()).toHaveLength(count));
+    expect(bodyRows().map((row) => cellTexts(row)[1])).toEqual(shift.map((t) => t.patientName));
   });
 
   it.each([

@@ -1,9 +1,6 @@
 import { memo } from 'react';
 import type { Transaction } from '@/client/records';
-import { channelLabel } from '../channel-label';
-import { formatMoney, formatTime } from '@/formats/format';
 import {
-  Badge,
   Card,
   CardContent,
   CardDescription,
@@ -16,6 +13,16 @@ import {
   TableHeader,
   TableRow,
 } from '@/kit';
+import { ShiftRow } from './shift-row';
+import { useRevealedCount } from './use-revealed-count';
+
+/**
+ * Rows drawn in the frame that brings a list. The table starts some 660 px
+ * down the desk, so this fills the rest of a window 1080 px high.
+ */
+export const FIRST_ROWS = 12;
+/** Rows added after each painted frame until the whole list is drawn. */
+export const ROWS_PER_FRAME = 200;
 
 export interface ShiftCardProps {
   shiftTransactions: Transaction[];
@@ -34,6 +41,7 @@ export function shiftSummary(count: number, agentName: string): string {
  * when a refresh replaces the list or another agent signs in.
  */
 export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
+  const shown = useRevealedCount(shiftTransactions.length, FIRST_ROWS, ROWS_PER_FRAME);
   return (
     <Card>
       <CardHeader>
@@ -59,19 +67,9 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
                 </TableCell>
               </TableRow>
             ) : (
-              shiftTransactions.map((transaction) => (
-                <TableRow key={transaction.id}>
-                  <TableCell className="text-slate-500">{formatTime(transaction.time)}</TableCell>
-                  <TableCell className="font-medium">{transaction.patientName}</TableCell>
-                  <TableCell>{channelLabel(transaction.channel)}</TableCell>
-                  <TableCell className="text-right">{formatMoney(transaction.amount)}</TableCell>
-                  <TableCell>
-                    <Badge variant="outline" className="border-emerald-200 bg-emerald-50 text-emerald-700">
-                      ✓ Synced
-                    </Badge>
-                  </TableCell>
-                </TableRow>
-              ))
+              shiftTransactions
+                .slice(0, shown)
+                .map((transaction) => <ShiftRow key={transaction.id} transaction={transaction} />)
             )}
           </TableBody>
         </Table>
