@@ -118,7 +118,12 @@ echo "collections-bench: bare durable commits (WAL, synchronous=FULL) in $work"
   >"$work/commit.json" 2>/dev/null
 commit_rate=$(awk -F': ' '/"items_per_second"/ { gsub(/,/, "", $2); printf "%.0f", $2 }' "$work/commit.json")
 
-awk -v commit="$commit_rate" -v list_bytes="$list_bytes" -v invoice_bytes="$invoice_bytes" '
+# The payments that were not recorded, by the status the service gave them
+# (409: the rotation has paid the invoice off, which is the correct answer).
+refused_payments=$(awk '$2 == "POST" && $3 == "/api/transactions" && $4 !~ /^2/ { n[$4]++ }
+  END { for (s in n) printf "%s%d x %s", (sep++ ? ", " : ""), n[s], s }' "$work/service.log")
+
+awk -v commit="$commit_rate" -v refused="$refused_payments" -v list_bytes="$list_bytes" -v invoice_bytes="$invoice_bytes" '
   { rps[$1, $2] = $3; p99[$1, $2] = $4; bad[$1, $2] = $5 }
   function verdict(ok) { if (ok) { met++; return "met" } missed++; return "MISSED" }
   END {
@@ -138,5 +143,6 @@ awk -v commit="$commit_rate" -v list_bytes="$list_bytes" -v invoice_bytes="$invo
       pay, p99["payment", "service"], "-", "-", pay / commit, verdict(pay >= commit / 2), commit,
       verdict(p99["payment", "service"] < 5), (bad["payment", "service"] ? ", " bad["payment", "service"] " non-2xx/errors" : "")
     printf "(one bare durable commit takes %.1f ms on this disk: payments queue behind it)\n", 1000 / commit
+    if (refused != "") printf "(payments not recorded, warm-up included, by status: %s)\n", refused
     printf "\ngoals: %d met, %d missed\n", met, missed
   }' "$results"
