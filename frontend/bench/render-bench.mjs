@@ -94,7 +94,7 @@ const lastAnswer = (page) =>
 async function payOnce(page) {
   await page.getByPlaceholder('INV-2024-00847 or P-00847').fill('INV-2024-00847');
   await page.getByRole('button', { name: 'Search' }).click();
-  await page.getByRole('button', { name: 'Record Payment' }).waitFor();
+  // The click waits for the button, which is enabled once the invoice is found.
   await page.getByRole('button', { name: 'Record Payment' }).click();
 }
 

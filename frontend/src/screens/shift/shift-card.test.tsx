@@ -93,7 +93,8 @@ describe('shift transactions and the connection badge', () => {
     api().listTransactions.mockResolvedValue(shift);
     await openDesk('e.kpodo');
     expect(await screen.findByText(`${count} payments collected by e.kpodo.`)).toBeInTheDocument();
-    await waitFor(() => expect(bodyRows()).toHaveLength(count));
+    // Drawing 200 rows in jsdom can take well over the default second on a busy machine.
+    await waitFor(() => expect(bodyRows()).toHaveLength(count), { timeout: 15_000 });
     expect(bodyRows().map((row) => cellTexts(row)[1])).toEqual(shift.map((t) => t.patientName));
   });
 

@@ -4,15 +4,6 @@ import { formatMoney, formatTime } from '@/formats/format';
 import { Badge, TableCell, TableRow } from '@/kit';
 import { channelLabel } from '../channel-label';
 
-/** Every recorded payment reached the service, so every row says so. */
-function SyncedBadge() {
-  return (
-    <Badge variant="outline" className="border-emerald-200 bg-emerald-50 text-emerald-700">
-      ✓ Synced
-    </Badge>
-  );
-}
-
 function ShiftRowCells({ transaction }: { transaction: Transaction }) {
   return (
     <TableRow>
@@ -21,7 +12,9 @@ function ShiftRowCells({ transaction }: { transaction: Transaction }) {
       <TableCell>{channelLabel(transaction.channel)}</TableCell>
       <TableCell className="text-right">{formatMoney(transaction.amount)}</TableCell>
       <TableCell>
-        <SyncedBadge />
+        <Badge variant="outline" className="border-emerald-200 bg-emerald-50 text-emerald-700">
+          ✓ Synced
+        </Badge>
       </TableCell>
     </TableRow>
   );

@@ -27,7 +27,7 @@ export function useRevealedCount(total: number, first: number, step: number): nu
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [shown, drawn, total]);
+  }, [shown, total]);
 
   return shown;
 }
