@@ -70,6 +70,23 @@ describe('createCredentialCheck', () => {
     expect(iterations).toEqual([3000, 3000]);
   });
 
+  it('takes the first entry of a name that appears twice', async () => {
+    const twice = createCredentialCheck(
+      { agents: [entry('e.kpodo', 'first-pass-0001'), entry('e.kpodo', 'second-pass-02')] },
+      ITERATIONS,
+    );
+    expect(await twice('e.kpodo', 'first-pass-0001')).toBe(true);
+    expect(await twice('e.kpodo', 'second-pass-02')).toBe(false);
+  });
+
+  it('reads the roster when made, not again on each attempt', async () => {
+    const made = createCredentialCheck(ROSTER, ITERATIONS);
+    const decode = vi.spyOn(globalThis, 'atob');
+    expect(await made('e.kpodo', 'zuvo-demo-2026')).toBe(true);
+    expect(await made('a.mensah', 'wrong')).toBe(false);
+    expect(decode).not.toHaveBeenCalled();
+  });
+
   it('stays closed when the platform refuses to derive', async () => {
     vi.spyOn(crypto.subtle, 'deriveBits').mockRejectedValue(new Error('not allowed'));
     expect(await check('e.kpodo', 'zuvo-demo-2026')).toBe(false);

@@ -2,16 +2,10 @@
 // the roster fixed at build time, so that the password never leaves the
 // sign-in screen: not to the Collections service, not to storage, not to the
 // native side.
-import { DIGEST_BYTES, MIN_ITERATIONS, ROSTER_KDF, SALT_BYTES, decodeBase64 } from './roster';
-import type { AgentRoster, RosterEntry } from './roster';
+import { DIGEST_BYTES, MIN_ITERATIONS, SALT_BYTES, readEntry } from './roster';
+import type { AgentRoster, EntryVerifier } from './roster';
 
 export type CredentialCheck = (userName: string, password: string) => Promise<boolean>;
-
-interface Verifier {
-  salt: Uint8Array<ArrayBuffer>;
-  iterations: number;
-  digest: Uint8Array;
-}
 
 const encoder = new TextEncoder();
 
@@ -32,22 +26,22 @@ function sameDigest(a: Uint8Array, b: Uint8Array): boolean {
   return difference === 0;
 }
 
-function verifierOf(entry: RosterEntry, minIterations: number): Verifier | null {
-  if (entry.kdf !== ROSTER_KDF) return null;
-  if (!Number.isSafeInteger(entry.iterations) || entry.iterations < minIterations) return null;
-  const salt = decodeBase64(entry.salt);
-  const digest = decodeBase64(entry.digest);
-  if (salt === null || salt.length < SALT_BYTES || digest === null || digest.length !== DIGEST_BYTES) return null;
-  return { salt: new Uint8Array(salt), iterations: entry.iterations, digest };
-}
-
 /**
  * Makes a check against `roster`. A wrong user name and a wrong password get
  * the same answer after the same work: an unknown name, or an entry that does
  * not hold together, is derived against a stand-in that never matches.
  */
 export function createCredentialCheck(roster: AgentRoster, minIterations = MIN_ITERATIONS): CredentialCheck {
-  const standIn: Verifier = {
+  // Read once: the roster never changes, so no attempt re-reads or re-decodes
+  // it. The first entry for a name counts; an entry that does not hold
+  // together is kept as null so its name meets the stand-in.
+  const verifiers = new Map<string, EntryVerifier | null>();
+  for (const agent of roster.agents) {
+    if (verifiers.has(agent.userName)) continue;
+    const read = readEntry(agent, minIterations);
+    verifiers.set(agent.userName, typeof read === 'string' ? null : read);
+  }
+  const standIn: EntryVerifier = {
     salt: new Uint8Array(SALT_BYTES),
     iterations: Math.max(
       minIterations,
@@ -56,8 +50,7 @@ export function createCredentialCheck(roster: AgentRoster, minIterations = MIN_I
     digest: new Uint8Array(DIGEST_BYTES),
   };
   return async (userName, password) => {
-    const entry = roster.agents.find((agent) => agent.userName === userName);
-    const verifier = entry === undefined ? null : verifierOf(entry, minIterations);
+    const verifier = verifiers.get(userName) ?? null;
     const { salt, iterations, digest } = verifier ?? standIn;
     try {
       const derived = await derive(password, salt, iterations);

@@ -24,10 +24,39 @@ export interface AgentRoster {
 }
 
 /** Decodes standard base64, or returns null when the text is not base64. */
-export function decodeBase64(text: string): Uint8Array | null {
+export function decodeBase64(text: string): Uint8Array<ArrayBuffer> | null {
   if (!/^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/.test(text)) return null;
   const binary = atob(text);
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+/** What a sound entry holds for checking a password: its salt and digest decoded. */
+export interface EntryVerifier {
+  salt: Uint8Array<ArrayBuffer>;
+  iterations: number;
+  digest: Uint8Array<ArrayBuffer>;
+}
+
+/**
+ * Reads the derivation members of one roster entry: the decoded salt, digest
+ * and iteration count, or a text naming the first member that breaks the
+ * rules. The build's check and the sign-in check both use it, so the two
+ * cannot disagree on what a sound entry is.
+ */
+export function readEntry(
+  entry: Readonly<Partial<Record<keyof RosterEntry, unknown>>>,
+  minIterations: number,
+): EntryVerifier | string {
+  if (entry.kdf !== ROSTER_KDF) return `kdf must be "${ROSTER_KDF}"`;
+  const { iterations } = entry;
+  if (typeof iterations !== 'number' || !Number.isSafeInteger(iterations) || iterations < minIterations) {
+    return `iterations must be a whole number of at least ${minIterations}`;
+  }
+  const salt = typeof entry.salt === 'string' ? decodeBase64(entry.salt) : null;
+  if (salt === null || salt.length < SALT_BYTES) return `salt must be base64 of at least ${SALT_BYTES} bytes`;
+  const digest = typeof entry.digest === 'string' ? decodeBase64(entry.digest) : null;
+  if (digest === null || digest.length !== DIGEST_BYTES) return `digest must be base64 of ${DIGEST_BYTES} bytes`;
+  return { salt, iterations, digest };
 }
 
 function entryProblem(entry: unknown, index: number, minIterations: number): string | null {
@@ -37,17 +66,8 @@ function entryProblem(entry: unknown, index: number, minIterations: number): str
   if (typeof e.userName !== 'string' || e.userName.trim() === '' || e.userName.trim() !== e.userName) {
     return `${where} needs a userName with no surrounding blanks`;
   }
-  const who = `agent "${e.userName}"`;
-  if (e.kdf !== ROSTER_KDF) return `${who}: kdf must be "${ROSTER_KDF}"`;
-  if (typeof e.iterations !== 'number' || !Number.isSafeInteger(e.iterations) || e.iterations < minIterations) {
-    return `${who}: iterations must be a whole number of at least ${minIterations}`;
-  }
-  const salt = typeof e.salt === 'string' ? decodeBase64(e.salt) : null;
-  if (salt === null || salt.length < SALT_BYTES) return `${who}: salt must be base64 of at least ${SALT_BYTES} bytes`;
-  const digest = typeof e.digest === 'string' ? decodeBase64(e.digest) : null;
-  if (digest === null || digest.length !== DIGEST_BYTES)
-    return `${who}: digest must be base64 of ${DIGEST_BYTES} bytes`;
-  return null;
+  const read = readEntry(e, minIterations);
+  return typeof read === 'string' ? `agent "${e.userName}": ${read}` : null;
 }
 
 /**
