@@ -7,14 +7,18 @@ import { controlStandIn, startBrowser, type StandInState } from './support/index
 export const DEMO_USER = 'e.kpodo';
 export const DEMO_PASSWORD = 'zuvo-demo-2026';
 
-export const standIn = (
-  action: 'reset' | 'answering' | 'delay' | 'requests',
-  body?: { shift?: number; agent?: string; answering?: boolean; ms?: number },
-): Promise<StandInState> => controlStandIn(inject('serviceUrl'), action, body);
+type StandInAction = Parameters<typeof controlStandIn>[1];
+type StandInBody = Parameters<typeof controlStandIn>[2];
 
-/** A fresh browser on the sign-in screen, with the stand-in's data reset. */
-export async function openSignIn(viewport = { width: 1280, height: 860 }) {
-  await standIn('reset');
+export const standIn = (action: StandInAction, body?: StandInBody): Promise<StandInState> =>
+  controlStandIn(inject('serviceUrl'), action, body);
+
+/**
+ * A fresh browser on the sign-in screen, with the stand-in's data reset
+ * (`data` sizes the shift and the like).
+ */
+export async function openSignIn(viewport = { width: 1280, height: 860 }, data: StandInBody = {}) {
+  await standIn('reset', data);
   const browser = await startBrowser(viewport);
   const page = await browser.context.newPage();
   await page.goto(inject('pageUrl'));

@@ -4,16 +4,7 @@
 // payment shows the new row on top of all the others.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import {
-  card,
-  findInvoice,
-  openSignIn,
-  recordPayment,
-  shiftRows,
-  signInToDesk,
-  standIn,
-  waitForText,
-} from './desk-page';
+import { card, findInvoice, openSignIn, recordPayment, shiftRows, signInToDesk, waitForText } from './desk-page';
 
 const SHIFT = 2000;
 
@@ -21,8 +12,7 @@ let page: Page;
 let closeBrowser: () => Promise<void>;
 
 beforeAll(async () => {
-  ({ page, close: closeBrowser } = await openSignIn());
-  await standIn('reset', { shift: SHIFT });
+  ({ page, close: closeBrowser } = await openSignIn(undefined, { shift: SHIFT }));
 });
 afterAll(async () => {
   await closeBrowser();
