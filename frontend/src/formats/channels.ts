@@ -13,6 +13,15 @@ export const CHANNEL_LABELS: Readonly<Record<Channel, string>> = {
   momo: 'Mobile Money',
 };
 
+/**
+ * The label the agent reads for a channel code. The service is trusted to
+ * send only the three known codes; should another arrive, the receipt and the
+ * table show the code itself rather than a blank or "undefined".
+ */
+export function channelLabel(channel: Channel): string {
+  return (CHANNEL_LABELS as Partial<Record<string, string>>)[channel] ?? String(channel);
+}
+
 /** The glyph drawn before each channel's label. */
 export const CHANNEL_ICONS: Readonly<Record<Channel, typeof Banknote>> = {
   cash: Banknote,

@@ -1,5 +1,5 @@
 import type { Transaction } from '@/client/records';
-import { channelLabel } from '../channel-label';
+import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
 
 const DOUBLE_RULE = '='.repeat(30);

@@ -1,8 +1,8 @@
 import { memo } from 'react';
 import type { Transaction } from '@/client/records';
+import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
 import { Badge, TableCell, TableRow } from '@/kit';
-import { channelLabel } from '../channel-label';
 
 function ShiftRowCells({ transaction }: { transaction: Transaction }) {
   return (
