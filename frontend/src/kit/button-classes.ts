@@ -1,5 +1,6 @@
 // The button's class strings by purpose: base, then variant, then size. The
 // strings stay unresolved here; `Button` runs the whole string through `cn`.
+import { joinParts, pick } from './variant-classes';
 
 const BASE =
   "group/button inline-flex shrink-0 items-center justify-center rounded-lg border border-transparent bg-clip-padding text-sm font-medium whitespace-nowrap transition-all outline-none select-none focus-visible:border-ring focus-visible:ring-3 focus-visible:ring-ring/50 active:not-aria-[haspopup]:translate-y-px disabled:pointer-events-none disabled:opacity-50 aria-invalid:border-destructive aria-invalid:ring-3 aria-invalid:ring-destructive/20 dark:aria-invalid:border-destructive/50 dark:aria-invalid:ring-destructive/40 [&_svg]:pointer-events-none [&_svg]:shrink-0 [&_svg:not([class*='size-'])]:size-4";
@@ -31,16 +32,6 @@ const SIZES = {
 
 export type ButtonVariant = keyof typeof VARIANTS;
 export type ButtonSize = keyof typeof SIZES;
-
-/** Looks a value up in a table of own entries only, so "toString" and the like add nothing. */
-export function pick(table: Readonly<Record<string, string>>, key: string): string {
-  return Object.hasOwn(table, key) ? (table[key] ?? '') : '';
-}
-
-/** Joins non-empty parts with single spaces. */
-export function joinParts(...parts: (string | undefined)[]): string {
-  return parts.filter((part) => part !== undefined && part !== '').join(' ');
-}
 
 /**
  * The button's classes before conflict resolution: base, the variant's, the
