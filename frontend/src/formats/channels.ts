@@ -19,7 +19,8 @@ export const CHANNEL_LABELS: Readonly<Record<Channel, string>> = {
  * table show the code itself rather than a blank or "undefined".
  */
 export function channelLabel(channel: Channel): string {
-  return (CHANNEL_LABELS as Partial<Record<string, string>>)[channel] ?? String(channel);
+  // Own entries only: a code such as "constructor" must not find Object's.
+  return Object.hasOwn(CHANNEL_LABELS, channel) ? CHANNEL_LABELS[channel] : String(channel);
 }
 
 /** The glyph drawn before each channel's label. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CHANNEL_ICONS, CHANNEL_LABELS, CHANNEL_ORDER } from './channels';
+import { CHANNEL_ICONS, CHANNEL_LABELS, CHANNEL_ORDER, channelLabel, type Channel } from './channels';
 import { Banknote, CreditCard, Smartphone } from '@/glyphs';
 import { formatMoney, formatTime } from './format';
 
@@ -54,5 +54,14 @@ describe('channels', () => {
       ['card', 'Card', CreditCard],
       ['momo', 'Mobile Money', Smartphone],
     ]);
+  });
+
+  it.each([
+    ['momo', 'Mobile Money'],
+    ['bank', 'bank'],
+    ['toString', 'toString'],
+    ['constructor', 'constructor'],
+  ])('labels the code %j as %j', (code, label) => {
+    expect(channelLabel(code as Channel)).toBe(label);
   });
 });
