@@ -25,6 +25,5 @@ export default defineConfig({
     globals: true,
     include: ['frontend/src/**/*.test.{ts,tsx}', 'frontend/build/**/*.test.ts', 'tools/**/*.test.mjs'],
     setupFiles: ['frontend/src/test-setup.ts'],
-    env: { TZ: 'Asia/Kolkata' },
   },
 });

@@ -37,8 +37,3 @@ export interface PaymentRequest {
   reference: string;
   agent: string;
 }
-
-/** The body of an answer whose status is not a success. */
-export interface ErrorBody {
-  error: string;
-}
