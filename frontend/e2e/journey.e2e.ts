@@ -57,7 +57,13 @@ describe('an agent shift in the browser', () => {
   });
 
   it('signs in and fetches the shift list once', async () => {
+    // The card reads "0 payments" before the list arrives too, so wait for
+    // the answer itself before reading the service's log.
+    const listed = page.waitForResponse(
+      (response) => response.request().method() === 'GET' && new URL(response.url()).pathname === '/api/transactions',
+    );
     await signInToDesk(page);
+    await listed;
     await waitForText(page, '0 payments collected by e.kpodo.');
     expect(await page.locator('header').textContent()).toContain('e.kpodo');
     expect(await badge().textContent()).toBe('Local server connected');
