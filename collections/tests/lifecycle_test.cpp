@@ -2,11 +2,13 @@
 // restarts, and a graceful stop that finishes the requests under way.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <cerrno>
 #include <thread>
 #include <utility>
 
@@ -59,6 +61,23 @@ TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
         << c.args.front() << ": " << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(db));
+}
+
+// The harness itself: a service that dies at start-up is reported as such,
+// with its status and words, and leaves no zombie behind.
+TEST(Lifecycle, AServiceThatExitsAtStartUpIsReportedAndReaped) {
+  TempDir dir;
+  try {
+    ServiceProcess service({"--seed", "production", "--database", dir.file("c.db")});
+    ADD_FAILURE() << "the service started";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("exited with 2"), std::string::npos) << what;
+    EXPECT_NE(what.find("--seed knows only"), std::string::npos) << what;
+  }
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, not even a zombie
+  EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Lifecycle, SeedingLeavesADatabaseWithInvoicesAloneAcrossRestarts) {

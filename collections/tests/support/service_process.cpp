@@ -37,15 +37,17 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log_path) {
 }
 
 // Waits up to timeout for pid to end; returns its status or -1 if it is still running.
+// Looks at least once, so a zero timeout is a poll rather than a no-op.
 int wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < until) {
+  do {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    if (std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(10ms);
-  }
+  } while (true);
   return -1;
 }
 
@@ -83,7 +85,22 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args) {
   for (const auto& a : args) listen_given |= a == "--listen";
   if (!listen_given) args.insert(args.begin(), {"--listen", "127.0.0.1:0"});
   pid_ = spawn(args, log_path_);
+  try {
+    await_listening();
+  } catch (...) {
+    // The destructor does not run when the constructor throws: end and reap
+    // the child here, or it outlives the test as a stray process or a zombie.
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      wait_exit(pid_, 5s);
+      pid_ = -1;
+    }
+    std::filesystem::remove(log_path_);
+    throw;
+  }
+}
 
+void ServiceProcess::await_listening() {
   const std::string marker = "listening on http";
   const auto until = std::chrono::steady_clock::now() + 15s;
   while (std::chrono::steady_clock::now() < until) {
@@ -99,7 +116,8 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args) {
     }
     if (int status = wait_exit(pid_, 0ms); status >= 0) {
       pid_ = -1;
-      throw std::runtime_error("the service exited with " + std::to_string(status) + ": " + text);
+      throw std::runtime_error("the service exited with " + std::to_string(status) + ": " +
+                               output());
     }
     std::this_thread::sleep_for(10ms);
   }

@@ -50,6 +50,10 @@ class ServiceProcess {
   std::string output() const;
 
  private:
+  // Reads the output until the service says where it listens; throws when it
+  // exits first or says nothing in time.
+  void await_listening();
+
   std::string log_path_;
   pid_t pid_ = -1;
   std::string host_;
