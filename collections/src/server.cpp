@@ -11,6 +11,10 @@ using tcp = net::ip::tcp;
 
 // How long requests under way may take to finish after a stop signal.
 constexpr auto kDrainDeadline = std::chrono::seconds(10);
+// How long to wait before accepting again after a failed accept: the causes
+// (out of file descriptors, out of memory) do not clear at once, and retrying
+// straight away would spin a core.
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -24,6 +28,7 @@ Server::Server(const ListenAddress& listen, int threads, Api& api, AccessLog& lo
         return all;
       }()),
       acceptor_(*contexts_.front()),
+      accept_retry_(*contexts_.front()),
       signals_(*contexts_.front(), SIGINT, SIGTERM),
       tls_(tls),
       log_(log),
@@ -75,7 +80,12 @@ void Server::accept() {
   acceptor_.async_accept(context, [this](boost::system::error_code ec, tcp::socket socket) {
     if (ec) {
       if (!acceptor_.is_open()) return;  // shutting down
-      return accept();                   // e.g. out of file descriptors: keep serving the rest
+      // e.g. out of file descriptors: keep serving the rest, and try again shortly.
+      accept_retry_.expires_after(kAcceptRetryDelay);
+      accept_retry_.async_wait([this](boost::system::error_code wait_ec) {
+        if (!wait_ec && acceptor_.is_open()) accept();
+      });
+      return;
     }
     socket.set_option(tcp::no_delay(true));
     auto& connection = connection_context_;
@@ -101,6 +111,7 @@ void Server::begin_shutdown() {
   log_.note("stopping: answering the requests under way");
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+  accept_retry_.cancel();
   registry_.close_idle();
   // With the guards gone, each thread returns once its connections are done.
   for (auto& guard : keep_running_) guard.reset();
