@@ -108,18 +108,23 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         });
   }
 
-  // A request that could not be read: answer the ones worth an answer, then close.
+  // A request that could not be read: answer the ones worth an answer, then
+  // close. Only an answered refusal drains what the client may still be
+  // sending; a timeout, a hang-up or a stop closes straight away (gracefully
+  // on TLS).
   void refuse(beast::error_code ec) {
-    draining_ = true;
     const auto& http_category = http::make_error_code(http::error::bad_target).category();
     if (ec == http::error::body_limit) {
+      draining_ = true;
       return reply(error_response({413, "The request body is larger than 16 KiB"}), {"-", "-"});
     }
     if (ec == http::error::header_limit) {
+      draining_ = true;
       return reply(error_response({431, "The request headers are larger than 8 KiB"}), {"-", "-"});
     }
     if (&ec.category() == &http_category && ec != http::error::end_of_stream &&
         ec != http::error::partial_message) {
+      draining_ = true;
       return reply(error_response({400, "The request is not valid HTTP/1.1"}), {"-", "-"});
     }
     finish();

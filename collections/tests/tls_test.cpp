@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <cstdlib>
 
 #include "support/seeded_service.hpp"
@@ -38,6 +42,42 @@ TEST_F(TlsTest, TheServiceAnswersOverHttpsWithTheGivenCertificate) {
       raw_exchange(service.host(), service.port(), "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(plain.find("HTTP/1.1 200"), std::string::npos);
   EXPECT_EQ(service.stop(SIGTERM), 0);
+}
+
+// A stop closes an idle HTTPS connection the TLS way, with a close_notify the
+// client reads as a clean end, not by dropping the socket under it.
+TEST_F(TlsTest, AStopEndsAnIdleConnectionWithATlsClose) {
+  namespace net = boost::asio;
+  ServiceProcess service({"--database", dir.file("c.db"), "--tls-cert", dir.file("cert.pem"),
+                          "--tls-key", dir.file("key.pem")});
+  net::io_context io;
+  net::ssl::context tls(net::ssl::context::tls_client);
+  tls.load_verify_file(dir.file("cert.pem"));
+  net::ssl::stream<net::ip::tcp::socket> idle(io, tls);
+  idle.set_verify_mode(net::ssl::verify_peer);
+  idle.next_layer().connect({net::ip::make_address(service.host()), service.port()});
+  idle.handshake(net::ssl::stream_base::client);
+  // One exchange first, so the service is past the handshake and waiting for
+  // the next request when the stop comes.
+  namespace http = boost::beast::http;
+  http::request<http::empty_body> request(http::verb::get, "/api/summary", 11);
+  request.set(http::field::host, "x");
+  http::write(idle, request);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(idle, buffer, response);
+  ASSERT_EQ(response.result_int(), 200);
+  ASSERT_TRUE(response.keep_alive());
+
+  kill(service.pid(), SIGTERM);
+  boost::system::error_code ec;
+  char byte;
+  idle.read_some(net::buffer(&byte, 1), ec);
+  EXPECT_EQ(ec, net::error::eof) << ec.message();
+  idle.shutdown(ec);  // answer the close_notify, so the service's own close completes
+  // Signal 0 sends nothing: a second SIGTERM could land while the service is
+  // already tearing down its signal handling; this only waits for the exit.
+  EXPECT_EQ(service.stop(0), 0);
 }
 
 TEST_F(TlsTest, AKeyThatIsNoKeyStopsTheStart) {
