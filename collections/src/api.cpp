@@ -1,21 +1,10 @@
 #include "api.hpp"
 
-#include <algorithm>
-
 #include "error_body.hpp"
+#include "router.hpp"
 
 namespace collections {
 namespace {
-
-// True when method is one of the comma-separated methods.
-bool listed(std::string_view methods, std::string_view method) {
-  for (std::size_t start = 0; start < methods.size();) {
-    auto end = std::min(methods.find(',', start), methods.size());
-    if (methods.substr(start, end - start) == method) return true;
-    start = end + 2;  // past ", "
-  }
-  return false;
-}
 
 bool is_json(std::string_view content_type) {
   const auto media = content_type.substr(0, content_type.find(';'));
@@ -24,9 +13,10 @@ bool is_json(std::string_view content_type) {
   return boost::beast::iequals(type, "application/json");
 }
 
-Response preflight_answer(std::string_view origin, const char* methods) {
+// The origin is named by the answer wrapper in handle(), as on every answer to
+// an allowed origin.
+Response preflight_answer(const char* methods) {
   Response response{http::status::no_content, 11};
-  response.set(http::field::access_control_allow_origin, origin);
   response.set(http::field::access_control_allow_methods, methods);
   response.set(http::field::access_control_allow_headers, "Content-Type");
   // The desk asks before every request; let the browser reuse the answer for 10 minutes.
@@ -74,11 +64,11 @@ void Api::handle(Request& request, Respond respond) {
                                               match.methods)) {
       return answer(error_response({403, *refusal}));
     }
-    return answer(preflight_answer(origin, match.methods));
+    return answer(preflight_answer(match.methods));
   }
 
   const std::string method(request.method_string());
-  if (!listed(match.methods, method)) {
+  if (!method_listed(match.methods, method)) {
     auto response = error_response({405, method + " is not allowed on " + path});
     response.set(http::field::allow, std::string(match.methods) + ", OPTIONS");
     return answer(std::move(response));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "router.hpp"
+
 namespace collections {
 namespace {
 
@@ -31,13 +33,7 @@ bool CorsPolicy::allows(std::string_view origin) const {
 std::optional<std::string> CorsPolicy::refuse_preflight(std::string_view requested_method,
                                                         std::string_view requested_headers,
                                                         std::string_view methods) const {
-  bool method_ok = false;
-  for (std::size_t start = 0; start <= methods.size();) {
-    const auto end = std::min(methods.find(',', start), methods.size());
-    method_ok |= trim_blanks(methods.substr(start, end - start)) == requested_method;
-    start = end + 1;
-  }
-  if (!method_ok) {
+  if (!method_listed(methods, requested_method)) {
     return "This path does not accept " + std::string(requested_method) + " requests";
   }
   for (std::size_t start = 0; start <= requested_headers.size();) {

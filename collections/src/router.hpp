@@ -16,6 +16,10 @@ struct RouteMatch {
   const char* methods;   // the methods the path answers, for Allow headers
 };
 
+/// True when method is one of the comma-separated methods (blanks around
+/// the commas ignored; case matters, as in HTTP).
+bool method_listed(std::string_view methods, std::string_view method);
+
 /// The route for a request target (query string ignored), nullopt for an
 /// unknown path. A target that is not a path, or whose percent-encoding is
 /// broken, gives an empty optional in `valid`.

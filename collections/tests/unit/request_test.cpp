@@ -78,6 +78,28 @@ TEST(DecodeObject, KeepsNumbersAsWrittenAndRefusesAmbiguity) {
   }
 }
 
+TEST(MethodListed, FindsExactlyTheMethodsOfTheList) {
+  const struct {
+    const char* methods;
+    const char* method;
+    bool listed;
+  } cases[] = {{"GET, POST", "GET", true},
+               {"GET, POST", "POST", true},
+               {"GET,POST", "POST", true},
+               {"GET ,\tPOST ", "POST", true},
+               {"GET", "GET", true},
+               {"GET, POST", "PUT", false},
+               {"GET, POST", "get", false},
+               {"GET, POST", "GE", false},
+               {"GET, POST", "GET, POST", false},
+               {"GET, POST", "", false},
+               {"GET,", "", false},
+               {"", "GET", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(method_listed(c.methods, c.method), c.listed) << c.methods << " / " << c.method;
+  }
+}
+
 TEST(CorsPolicy, PreflightsMayAskForContentTypeAndTheMethodsOfThePath) {
   const CorsPolicy cors({"zuvo://localhost"});
   EXPECT_TRUE(cors.allows("zuvo://localhost"));
