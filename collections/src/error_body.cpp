@@ -2,11 +2,14 @@
 
 namespace collections {
 
-Response json_response(http::status status, const nlohmann::ordered_json& body) {
+std::shared_ptr<const std::string> encode_json(const nlohmann::ordered_json& body) {
   // replace: a text with invalid UTF-8 from the database must not stop the answer.
-  return json_response(
-      status, std::make_shared<const std::string>(
-                  body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+  return std::make_shared<const std::string>(
+      body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+Response json_response(http::status status, const nlohmann::ordered_json& body) {
+  return json_response(status, encode_json(body));
 }
 
 Response json_response(http::status status, std::shared_ptr<const std::string> encoded) {

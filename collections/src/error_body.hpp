@@ -9,6 +9,10 @@
 
 namespace collections {
 
+/// The encoded text of a JSON body, compact; invalid UTF-8 in a text is
+/// replaced rather than refused.
+std::shared_ptr<const std::string> encode_json(const nlohmann::ordered_json& body);
+
 Response json_response(http::status status, const nlohmann::ordered_json& body);
 Response json_response(http::status status, std::shared_ptr<const std::string> encoded);
 Response error_response(const ApiError& error);

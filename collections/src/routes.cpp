@@ -43,8 +43,7 @@ Response Routes::transactions() {
   if (!body) {
     auto list = nlohmann::ordered_json::array();
     for (const auto& t : service_.transactions_on(day)) list.push_back(to_json(t));
-    body = std::make_shared<const std::string>(
-        list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    body = encode_json(list);
     list_cache_.keep(day.date, generation, body);
   }
   return json_response(http::status::ok, body);
