@@ -14,6 +14,21 @@ constexpr const char* kTransactionColumns =
     "t.amount_pesewas, t.agent, t.recorded_at_ms "
     "FROM transactions t JOIN invoices i ON i.seq = t.invoice_seq ";
 
+// The full text of each read, built once: the statement cache is keyed by the
+// text, so building it on every call would cost a concatenation and a hash of
+// the whole statement per read.
+const std::string kInvoiceById = std::string(kInvoiceColumns) + "WHERE id = :id";
+const std::string kOldestOpenInvoiceOf =
+    std::string(kInvoiceColumns) +
+    "WHERE patient_id = :patient AND paid_pesewas < total_pesewas ORDER BY seq LIMIT 1";
+const std::string kNewestInvoiceOf =
+    std::string(kInvoiceColumns) + "WHERE patient_id = :patient ORDER BY seq DESC LIMIT 1";
+const std::string kTransactionById = std::string(kTransactionColumns) + "WHERE t.id = :id";
+const std::string kTransactionBySeq = std::string(kTransactionColumns) + "WHERE t.seq = :seq";
+const std::string kTransactionsBetween =
+    std::string(kTransactionColumns) +
+    "WHERE t.recorded_at_ms >= :start AND t.recorded_at_ms < :end ORDER BY t.seq DESC";
+
 Invoice read_invoice(const Statement& s) {
   return {s.column_text(0), s.column_text(1), s.column_text(2), s.column_text(3),
           s.column_int(4),  s.column_int(5),  s.column_text(6)};
@@ -32,7 +47,7 @@ std::optional<Invoice> one_invoice(Statement& s) {
 }
 
 std::optional<Invoice> invoice_by_id(Database& db, std::string_view id) {
-  return one_invoice(db.cached(std::string(kInvoiceColumns) + "WHERE id = :id").bind(":id", id));
+  return one_invoice(db.cached(kInvoiceById).bind(":id", id));
 }
 
 }  // namespace
@@ -86,24 +101,17 @@ std::optional<Invoice> Store::invoice(std::string_view id) {
 
 std::optional<Invoice> Store::oldest_open_invoice_of(std::string_view patient_id) {
   auto db = lease();
-  return one_invoice((*db)
-                         .cached(std::string(kInvoiceColumns) +
-                                 "WHERE patient_id = :patient AND paid_pesewas < total_pesewas "
-                                 "ORDER BY seq LIMIT 1")
-                         .bind(":patient", patient_id));
+  return one_invoice((*db).cached(kOldestOpenInvoiceOf).bind(":patient", patient_id));
 }
 
 std::optional<Invoice> Store::newest_invoice_of(std::string_view patient_id) {
   auto db = lease();
-  return one_invoice((*db)
-                         .cached(std::string(kInvoiceColumns) +
-                                 "WHERE patient_id = :patient ORDER BY seq DESC LIMIT 1")
-                         .bind(":patient", patient_id));
+  return one_invoice((*db).cached(kNewestInvoiceOf).bind(":patient", patient_id));
 }
 
 std::optional<Transaction> Store::transaction(std::string_view id) {
   auto db = lease();
-  auto& s = (*db).cached(std::string(kTransactionColumns) + "WHERE t.id = :id").bind(":id", id);
+  auto& s = (*db).cached(kTransactionById).bind(":id", id);
   std::optional<Transaction> found;
   if (s.step()) found = read_transaction(s);
   s.reset();
@@ -112,9 +120,7 @@ std::optional<Transaction> Store::transaction(std::string_view id) {
 
 std::vector<Transaction> Store::transactions_between(Millis start, Millis end) {
   auto db = lease();
-  auto& s = (*db).cached(std::string(kTransactionColumns) +
-                         "WHERE t.recorded_at_ms >= :start AND t.recorded_at_ms < :end "
-                         "ORDER BY t.seq DESC");
+  auto& s = (*db).cached(kTransactionsBetween);
   s.bind(":start", start).bind(":end", end);
   std::vector<Transaction> list;
   while (s.step()) list.push_back(read_transaction(s));
@@ -167,7 +173,7 @@ Transaction Writer::add_payment(const NewPayment& p) {
       .bind(":invoice", p.invoice_id)
       .run();
 
-  auto& s = db_.cached(std::string(kTransactionColumns) + "WHERE t.seq = :seq").bind(":seq", seq);
+  auto& s = db_.cached(kTransactionBySeq).bind(":seq", seq);
   if (!s.step()) throw SqliteError(0, "recorded payment not found");
   auto recorded = read_transaction(s);
   s.reset();
