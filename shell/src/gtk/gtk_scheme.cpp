@@ -15,9 +15,10 @@ void on_request(WebKitURISchemeRequest* engine_request, gpointer data) {
   if (const char* method = webkit_uri_scheme_request_get_http_method(engine_request)) {
     req.method = method;
   }
-  const response res = rt->serve(req);
+  response res = rt->serve(req);
 
-  auto* body = new std::vector<std::uint8_t>(res.body);
+  // The engine reads the body after this returns, so it moves into the bytes' owner.
+  auto* body = new std::vector<std::uint8_t>(std::move(res.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(),
       [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); }, body);
@@ -25,7 +26,7 @@ void on_request(WebKitURISchemeRequest* engine_request, gpointer data) {
   g_bytes_unref(bytes);
 
   WebKitURISchemeResponse* answer =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(res.body.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(res.status), nullptr);
   webkit_uri_scheme_response_set_content_type(answer, res.mime_type.c_str());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/scheme.hpp"
+#include "shell/ui_thread.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -82,17 +83,7 @@ void gtk_window::on_destroy(GtkWidget*, gpointer data) {
   self->win_ = nullptr;
   self->view_ = nullptr;
   // Let GTK finish its own destruction before the runtime drops this object.
-  std::string label = self->label();
-  runtime* rt = &self->platform_.rt();
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* args = static_cast<std::pair<runtime*, std::string>*>(data);
-        args->first->window_closed(args->second);
-        return G_SOURCE_REMOVE;
-      },
-      new std::pair<runtime*, std::string>(rt, std::move(label)),
-      [](gpointer data) { delete static_cast<std::pair<runtime*, std::string>*>(data); });
+  dispatch([rt = &self->platform_.rt(), label = self->label()] { rt->window_closed(label); });
 }
 
 std::string gtk_window::title_impl() const {
