@@ -1,5 +1,7 @@
 #include "shell/permission_authority.hpp"
 
+#include <algorithm>
+
 #include "shell/url_glob.hpp"
 
 namespace shell {
@@ -47,26 +49,22 @@ permission_authority::permission_authority(permission_catalogue catalogue,
 result<std::vector<grant>> permission_authority::check(std::string_view command,
                                                        const caller& from) const {
   if (command == fetch_channel_command) return std::vector<grant>{};
+  if (const auto* denials = lookup(resolved_.denied, command);
+      denials != nullptr &&
+      std::ranges::any_of(*denials, [&](const grant& g) { return grant_matches(g, from); }))
+    return error{error_code::not_allowed, not_allowed_text(command)};
   std::vector<grant> selected;
-  {
-    std::lock_guard lock(*mutex_);
-    if (const auto* denials = lookup(resolved_.denied, command);
-        denials != nullptr && !matching(*denials, from).empty())
-      return error{error_code::not_allowed, not_allowed_text(command)};
-    if (const auto* grants = lookup(resolved_.allowed, command)) selected = matching(*grants, from);
-  }
+  if (const auto* grants = lookup(resolved_.allowed, command)) selected = matching(*grants, from);
   if (selected.empty()) return error{error_code::not_allowed, not_allowed_text(command)};
   return selected;
 }
 
 std::optional<scope_entries> permission_authority::global_scope(std::string_view module) const {
-  std::lock_guard lock(*mutex_);
   if (const auto* scope = lookup(resolved_.global_scopes, module)) return *scope;
   return std::nullopt;
 }
 
 std::optional<scope_entries> permission_authority::command_scope(std::string_view command) const {
-  std::lock_guard lock(*mutex_);
   if (const auto* scope = lookup(resolved_.command_scopes, command)) return *scope;
   return std::nullopt;
 }

@@ -1,8 +1,6 @@
 // The check made before any module command runs.
 #pragma once
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +25,8 @@ struct caller {
   bool local = false;
 };
 
-/// Holds the catalogue and the resolved set; shared by every call, any thread.
-/// One lock, held only for a lookup; the set never changes.
+/// Holds the catalogue and the resolved set; shared by every call. Both are
+/// fixed at construction and only read afterwards, so any thread may ask.
 class permission_authority {
  public:
   permission_authority(permission_catalogue catalogue, resolved_permissions resolved);
@@ -49,7 +47,6 @@ class permission_authority {
  private:
   permission_catalogue catalogue_;
   resolved_permissions resolved_;
-  std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
 };
 
 }  // namespace shell
