@@ -14,7 +14,7 @@ native-window-test:
 	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
 	  ctest --test-dir build -L window --output-on-failure
 
-native-asan: build-asan/build.ninja
+native-asan: shell-dist build-asan/build.ninja
 	@cmake --build build-asan -j $(JOBS) --target zuvo_app_tests shell_runtime_tests
 	@set -e; for t in build-asan/tests/zuvo_app_tests build-asan/bin/shell_runtime_tests; do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $$t --gtest_brief=1; \

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/content_type.hpp"
 #include "shell/embedded_assets.hpp"
 
 namespace floor_bench {
@@ -19,14 +20,6 @@ namespace {
 const shell::EmbeddedAssetTable& table() {
   static const shell::EmbeddedAssetTable assets = floor_bench::page_assets();
   return assets;
-}
-
-const char* mime_of(const std::string& path) {
-  if (path.ends_with(".js")) return "text/javascript";
-  if (path.ends_with(".css")) return "text/css";
-  if (path.ends_with(".svg")) return "image/svg+xml";
-  if (path.ends_with(".woff2")) return "font/woff2";
-  return "text/html";
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
@@ -41,8 +34,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
       bytes_owner->data(), bytes_owner->size(),
       [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, bytes_owner);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  const std::string type(shell::content_type_by_extension(path));
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                   mime_of(path));
+                                   type.c_str());
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }

@@ -27,15 +27,15 @@ for round in $(seq 0 "$rounds"); do
   [ "$round" = 0 ] && { : >"$out/floor"; : >"$out/app"; }
 done
 
-median() {  # $1 file, $2 field
-  grep -o "$2=[0-9.]*" "$1" | cut -d= -f2 | sort -n |
+median() {  # $1 file, $2 field: over the rounds that painted, real numbers only
+  { grep -v NA "$1" || true; } | grep -oE "$2=[0-9][0-9.]*" | cut -d= -f2 | sort -n |
     awk '{v[NR]=$1} END {if (NR==0) print "NA"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
 }
 for label in floor app; do
   read -r "${label}_paint" < <(median "$out/$label" paint_ms)
   read -r "${label}_pss" < <(median "$out/$label" pss_settled_kib)
   read -r "${label}_pss0" < <(median "$out/$label" pss_paint_kib)
-  read -r "${label}_misses" < <(grep -c NA "$out/$label" || true)
+  read -r "${label}_misses" < <(grep -c "^paint_ms=NA$" "$out/$label" || true)
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a=="NA"||b=="NA"||b==0) print "NA"; else printf "%.2f", a/b }'; }
 printf '%-22s %14s %16s %18s %7s\n' program "paint ms (med)" "PSS@paint MiB" "PSS settled MiB" misses
