@@ -3,7 +3,7 @@
 # reads build/compile_commands.json and runs with `make lint`.
 
 CPP_SOURCES = $(shell git ls-files '*.cpp' '*.hpp' '*.c' '*.h')
-CPP_TIDY_SOURCES = $(shell git ls-files 'shell/src/*.cpp' 'collections/src/*.cpp' 'native/src/*.cpp' 'tools/*.cpp')
+CPP_TIDY_SOURCES = $(shell git ls-files 'shell/src/*.cpp' 'shell/plugins/*.cpp' 'collections/src/*.cpp' 'native/src/*.cpp' 'tools/*.cpp')
 
 .PHONY: cpp-format-check cpp-fmt cpp-tidy
 
@@ -15,8 +15,9 @@ cpp-fmt:
 
 cpp-tidy:
 	@test -f build/compile_commands.json || $(MAKE) --no-print-directory cmake-build
-	@clang-tidy -p build --quiet $(CPP_TIDY_SOURCES) 2>/dev/null | grep -E 'warning:|error:' ; \
-	  echo "clang-tidy: $(words $(CPP_TIDY_SOURCES)) files checked"
+	@found=$$(clang-tidy -p build --quiet $(CPP_TIDY_SOURCES) 2>/dev/null | grep -E 'warning:|error:' | sort -u); \
+	  echo "clang-tidy: $(words $(CPP_TIDY_SOURCES)) files checked"; \
+	  if [ -n "$$found" ]; then echo "$$found"; echo "clang-tidy: $$(echo "$$found" | wc -l) findings"; exit 1; fi
 
 TEST_STEPS += cpp-format-check
 LINT_STEPS += cpp-format-check cpp-tidy

@@ -60,8 +60,10 @@ void monitor_from_point(runtime& rt, Invocation& call) {
   if (!x) return answer(call, x);
   if (!y) return answer(call, y);
   for (const auto& m : (*w)->monitors()) {
-    const bool inside = *x >= m.position.x && *x < m.position.x + m.size.width &&
-                        *y >= m.position.y && *y < m.position.y + m.size.height;
+    const auto left = static_cast<double>(m.position.x);
+    const auto top = static_cast<double>(m.position.y);
+    const bool inside = *x >= left && *x < left + static_cast<double>(m.size.width) && *y >= top &&
+                        *y < top + static_cast<double>(m.size.height);
     if (inside) return call.respond.resolve(to_json(m)), void();
   }
   call.respond.resolve(nullptr);

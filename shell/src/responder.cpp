@@ -29,7 +29,9 @@ responder::responder(std::string command, sink deliver) : slot_(std::make_shared
   slot_->deliver = std::move(deliver);
 }
 
-bool responder::resolve(nlohmann::json value) const { return slot_ && slot_->settle(true, value); }
+bool responder::resolve(const nlohmann::json& value) const {
+  return slot_ && slot_->settle(true, value);
+}
 
 bool responder::reject(std::string message) const {
   return slot_ && slot_->settle(false, nlohmann::json(std::move(message)));

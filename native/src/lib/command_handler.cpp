@@ -4,7 +4,8 @@
 
 namespace zuvo {
 
-bool commandHandler(shell::Invocation call) {
+// The handler takes the call over, as the shell hands it on.
+bool commandHandler(shell::Invocation call) {  // NOLINT(performance-unnecessary-value-param)
   if (call.command != "greet") return false;
   auto name = shell::args::get<std::string>(call.args, "greet", "name");
   if (!name) {

@@ -34,11 +34,12 @@ bool in_building(int x, int y) {
 }  // namespace
 
 shell::Icon default_window_icon() {
-  shell::Icon icon{side, side, std::vector<std::uint8_t>(side * side * 4, 0)};
+  shell::Icon icon{side, side,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4, 0)};
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       if (!in_rounded_square(x, y)) continue;
-      std::uint8_t* p = &icon.rgba[(y * side + x) * 4];
+      std::uint8_t* p = &icon.rgba[(static_cast<std::size_t>(y) * side + x) * 4];
       const bool white = in_building(x, y);
       p[0] = white ? 0xff : 0x25;
       p[1] = white ? 0xff : 0x63;

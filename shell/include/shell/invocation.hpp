@@ -27,8 +27,10 @@ class responder {
   responder() = default;  ///< answers nowhere; for tests and placeholders
   responder(std::string command, sink deliver);
 
-  bool resolve(nlohmann::json value) const;
-  bool reject(std::string message) const;
+  // Whether this answer was the one delivered; most callers need not know,
+  // since answering a call again is harmless.
+  bool resolve(const nlohmann::json& value) const;  // NOLINT(modernize-use-nodiscard)
+  bool reject(std::string message) const;           // NOLINT(modernize-use-nodiscard)
   [[nodiscard]] bool answered() const noexcept;
 
  private:

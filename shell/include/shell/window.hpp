@@ -87,19 +87,19 @@ class window {
   void edit(edit_command command) { edit_impl(command); }
 
  protected:
-  virtual std::string title_impl() const = 0;
-  virtual physical_size inner_size_impl() const = 0;
-  virtual physical_size outer_size_impl() const = 0;
-  virtual physical_position inner_position_impl() const = 0;
-  virtual physical_position outer_position_impl() const = 0;
-  virtual double scale_factor_impl() const = 0;
-  virtual shell::theme theme_impl() const = 0;
-  virtual window_flags flags_impl() const = 0;
-  virtual std::vector<monitor_info> monitors_impl() const = 0;
-  virtual std::optional<monitor_info> current_monitor_impl() const = 0;
-  virtual physical_position webview_position_impl() const = 0;
-  virtual physical_size webview_size_impl() const = 0;
-  virtual std::string url_impl() const = 0;
+  [[nodiscard]] virtual std::string title_impl() const = 0;
+  [[nodiscard]] virtual physical_size inner_size_impl() const = 0;
+  [[nodiscard]] virtual physical_size outer_size_impl() const = 0;
+  [[nodiscard]] virtual physical_position inner_position_impl() const = 0;
+  [[nodiscard]] virtual physical_position outer_position_impl() const = 0;
+  [[nodiscard]] virtual double scale_factor_impl() const = 0;
+  [[nodiscard]] virtual shell::theme theme_impl() const = 0;
+  [[nodiscard]] virtual window_flags flags_impl() const = 0;
+  [[nodiscard]] virtual std::vector<monitor_info> monitors_impl() const = 0;
+  [[nodiscard]] virtual std::optional<monitor_info> current_monitor_impl() const = 0;
+  [[nodiscard]] virtual physical_position webview_position_impl() const = 0;
+  [[nodiscard]] virtual physical_size webview_size_impl() const = 0;
+  [[nodiscard]] virtual std::string url_impl() const = 0;
   virtual void evaluate_impl(std::string_view script) = 0;
   virtual void close_impl() = 0;
   virtual void set_fullscreen_impl(bool on) = 0;

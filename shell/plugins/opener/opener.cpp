@@ -12,7 +12,7 @@ std::string_view link_click_script();  // generated from link_click.js
 
 namespace {
 
-void answer_with(const Invocation& call, result<void> outcome) {
+void answer_with(const Invocation& call, const result<void>& outcome) {
   if (outcome.ok()) {
     call.respond.resolve(nullptr);
   } else {
@@ -51,7 +51,7 @@ class opener_plugin final : public plugin {
       call.respond.reject(url_not_allowed_text(*url));
       return;
     }
-    launcher_.open_uri(*url, [call](result<void> r) { answer_with(call, std::move(r)); });
+    launcher_.open_uri(*url, [call](const result<void>& r) { answer_with(call, r); });
   }
 
   // Catalogued for completeness; no grant of this application reaches it, and
@@ -69,7 +69,7 @@ class opener_plugin final : public plugin {
       call.respond.reject("the path to reveal must be absolute: " + *path);
       return;
     }
-    launcher_.reveal(*path, [call](result<void> r) { answer_with(call, std::move(r)); });
+    launcher_.reveal(*path, [call](const result<void>& r) { answer_with(call, r); });
   }
 
   options opts_;

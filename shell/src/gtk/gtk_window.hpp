@@ -17,19 +17,19 @@ class gtk_window final : public window {
   [[nodiscard]] WebKitWebView* view() const noexcept { return view_; }
 
  protected:
-  std::string title_impl() const override;
-  physical_size inner_size_impl() const override;
-  physical_size outer_size_impl() const override;
-  physical_position inner_position_impl() const override;
-  physical_position outer_position_impl() const override;
-  double scale_factor_impl() const override;
-  shell::theme theme_impl() const override;
-  window_flags flags_impl() const override;
-  std::vector<monitor_info> monitors_impl() const override;
-  std::optional<monitor_info> current_monitor_impl() const override;
-  physical_position webview_position_impl() const override;
-  physical_size webview_size_impl() const override;
-  std::string url_impl() const override;
+  [[nodiscard]] std::string title_impl() const override;
+  [[nodiscard]] physical_size inner_size_impl() const override;
+  [[nodiscard]] physical_size outer_size_impl() const override;
+  [[nodiscard]] physical_position inner_position_impl() const override;
+  [[nodiscard]] physical_position outer_position_impl() const override;
+  [[nodiscard]] double scale_factor_impl() const override;
+  [[nodiscard]] shell::theme theme_impl() const override;
+  [[nodiscard]] window_flags flags_impl() const override;
+  [[nodiscard]] std::vector<monitor_info> monitors_impl() const override;
+  [[nodiscard]] std::optional<monitor_info> current_monitor_impl() const override;
+  [[nodiscard]] physical_position webview_position_impl() const override;
+  [[nodiscard]] physical_size webview_size_impl() const override;
+  [[nodiscard]] std::string url_impl() const override;
   void evaluate_impl(std::string_view script) override;
   void close_impl() override;
   void set_fullscreen_impl(bool on) override;
