@@ -37,16 +37,21 @@ shell::error app_builder::run(AppContext context) && {
     menu = default_menu(about_metadata{context.package.name, context.package.version.to_string(),
                                        std::nullopt, std::nullopt});
   }
-  auto backend = make_platform();
-  runtime rt(std::move(context), std::move(plugins_), std::move(handler_), *backend);
-  if (auto ready = backend->init(rt, std::move(menu)); !ready) return ready.error();
-  const int status = backend->run([&rt] {
-    if (auto made = rt.create_windows(); !made) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", made.error().message.c_str());
-      std::fflush(stderr);
-      std::_Exit(101);
-    }
-  });
+  int status = 0;
+  {
+    auto backend = make_platform();
+    runtime rt(std::move(context), std::move(plugins_), std::move(handler_), *backend);
+    if (auto ready = backend->init(rt, std::move(menu)); !ready) return ready.error();
+    status = backend->run([&rt] {
+      if (auto made = rt.create_windows(); !made) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", made.error().message.c_str());
+        std::fflush(stderr);
+        std::_Exit(101);
+      }
+    });
+    // The windows go before the platform, and the platform before the
+    // process: what it made for this run (its runtime folder) goes with it.
+  }
   std::fflush(stdout);
   std::exit(status);
 }

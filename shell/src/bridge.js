@@ -6,21 +6,52 @@
 // publishes no global object of its own API (pages that want one import a
 // wrapper), so nothing shows up when a page enumerates `window`.
 //
-// Transport: WebKit's script message handler "__zuvo_ipc__" with reply; each
-// post returns a promise that the native side settles once with a JSON text
-// {"ok": true, "value": ...} or {"ok": false, "error": ...}.
+// Transport: the native message handler lives in an isolated script world
+// that the page cannot reach (bridge_relay.js). This side hands each message
+// to it as a "__zuvo_ipc_request__" event on the window, tagged; the relay
+// posts it with the origin of this document, as its own world reads it, and
+// hands the native answer back as a "__zuvo_ipc_reply__" event with the same
+// tag. The answer is a JSON text {"ok": true, "value": ...} or
+// {"ok": false, "error": ...}.
 (() => {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__ZUVO_INTERNALS__")) return;
-  const channel = window.webkit && window.webkit.messageHandlers
-    ? window.webkit.messageHandlers.__zuvo_ipc__ : undefined;
+  const requestEvent = "__zuvo_ipc_request__";
+  const replyEvent = "__zuvo_ipc_reply__";
   // Keep our own references: later page scripts may replace the globals.
-  const post = channel ? channel.postMessage.bind(channel) : undefined;
+  const CustomEventOf = window.CustomEvent;
+  const dispatch = EventTarget.prototype.dispatchEvent;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const toBase64 = window.btoa.bind(window);
   const callbacks = new Map();
+  const waiting = new Map();
+  // Tags are unique to this document, so an answer meant for an earlier
+  // document of the same frame can never settle a call of this one.
+  const tagPrefix = `${Math.random().toString(36).slice(2)}.`;
   let nextId = 1;
+  let nextTag = 1;
+
+  window.addEventListener(replyEvent, (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const colon = detail.indexOf(":");
+    if (colon < 0) return;
+    const tag = detail.slice(0, colon);
+    const settle = waiting.get(tag);
+    if (!settle) return;
+    waiting.delete(tag);
+    settle(detail.slice(colon + 1));
+  });
+
+  // Posts one message text; resolves with the native answer's text.
+  function post(text) {
+    return new Promise((resolve) => {
+      const tag = tagPrefix + nextTag++;
+      waiting.set(tag, resolve);
+      dispatch.call(window, new CustomEventOf(requestEvent, { detail: `${tag}:${text}` }));
+    });
+  }
 
   function bytesOf(value) {
     if (value instanceof ArrayBuffer) return new Uint8Array(value);
@@ -52,10 +83,6 @@
         reject("invoke expects the command name as a string");
         return;
       }
-      if (!post) {
-        reject("the command bridge is not available in this page");
-        return;
-      }
       let text;
       try {
         text = encode(cmd, args);
@@ -63,20 +90,17 @@
         reject(`arguments of command ${cmd} cannot be sent: ${e && e.message ? e.message : e}`);
         return;
       }
-      post(text).then(
-        (reply) => {
-          let answer;
-          try {
-            answer = parse(reply);
-          } catch (e) {
-            reject(`malformed answer to command ${cmd}`);
-            return;
-          }
-          if (answer.ok) resolve(answer.value);
-          else reject(answer.error);
-        },
-        (e) => reject(e && e.message ? e.message : String(e)),
-      );
+      post(text).then((reply) => {
+        let answer;
+        try {
+          answer = parse(reply);
+        } catch (e) {
+          reject(`malformed answer to command ${cmd}`);
+          return;
+        }
+        if (answer.ok) resolve(answer.value);
+        else reject(answer.error);
+      });
     });
   }
 

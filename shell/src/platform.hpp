@@ -42,6 +42,16 @@ class platform {
   [[nodiscard]] virtual std::optional<std::string> user_directory(std::string_view kind) const = 0;
 };
 
+/// The page side of the bridge: `bridge_script` runs in the page's own world
+/// of every frame, before the page's scripts; `bridge_relay_script` runs in
+/// the isolated world `bridge_world` of every frame, the only world where the
+/// native message handler `bridge_handler` is registered. The relay posts
+/// "origin\nmessage", the origin being that of the sending document.
+std::string_view bridge_script();
+std::string_view bridge_relay_script();
+inline constexpr std::string_view bridge_world = "zuvo-bridge";
+inline constexpr std::string_view bridge_handler = "__zuvo_ipc__";
+
 /// The backend chosen at build time.
 std::unique_ptr<platform> make_platform();
 

@@ -9,8 +9,6 @@
 
 namespace shell {
 
-std::string_view bridge_script();  // generated from bridge.js
-
 runtime::runtime(AppContext context, std::vector<std::unique_ptr<plugin>> plugins,
                  CommandHandler handler, platform& backend, logger& log)
     : context_(std::move(context)),
@@ -63,11 +61,11 @@ response runtime::serve(const request& req) const {
   return serve_asset(context_.assets, req.path, app_origin, log_);
 }
 
-void runtime::receive(window& from, std::string_view message, responder::sink answer) {
+void runtime::receive(window& from, std::string_view origin, std::string_view message,
+                      responder::sink answer) {
   auto decoded = decode_ipc_message(message);
   if (!decoded) {
-    responder(std::string(), std::move(answer))
-        .reject("invalid IPC message: " + decoded.error().message);
+    responder(std::string(), std::move(answer)).reject(decoded.error().message);
     return;
   }
   Invocation call;
@@ -76,10 +74,10 @@ void runtime::receive(window& from, std::string_view message, responder::sink an
   call.respond = responder(call.command, std::move(answer));
   call.window.label = from.label();
   call.window.webview = from.webview_label();
-  // The page's origin comes from the engine's own record of what it loaded,
-  // never from the message, so a remote page cannot pass itself off as local.
-  call.window.url = from.url();
-  call.window.local = is_under_origin(call.window.url, app_origin);
+  // Only the shell's own origin is local; opaque origins ("null") and every
+  // other origin are remote.
+  call.window.origin = std::string(origin);
+  call.window.local = origin == app_origin;
   route(std::move(call));
 }
 
@@ -120,7 +118,7 @@ void runtime::route(Invocation call) {
 }
 
 std::vector<std::string> runtime::page_scripts() const {
-  std::vector<std::string> scripts{std::string(bridge_script())};
+  std::vector<std::string> scripts;
   for (const auto& p : plugins_) {
     for (auto& s : p->page_scripts()) scripts.push_back(std::move(s));
   }

@@ -4,6 +4,8 @@
 // handed to a recording launcher instead of the desktop's browser.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "command_handler.hpp"
 #include "context.hpp"
@@ -20,12 +22,35 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The program's resident memory in KiB, from /proc.
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
 bool test_handler(shell::Invocation call) {
   if (call.command == "__test_report") {
     const auto* args = call.args.json();
     say(args && args->contains("line") ? args->at("line").dump() : "MALFORMED REPORT");
     call.respond.resolve(nullptr);
     return true;
+  }
+  if (call.command == "__test_rss") {
+    call.respond.resolve(resident_kib());
+    return true;
+  }
+  if (call.command == "greet") {
+    // Every greet that reached the application, so the test can prove that
+    // none came from a page of another origin.
+    const auto* args = call.args.json();
+    const auto* name =
+        args && args->is_object() && args->contains("name") ? &args->at("name") : nullptr;
+    if (name && name->is_string() && name->get_ref<const std::string&>().starts_with("race")) {
+      say("HANDLED greet " + name->get<std::string>());
+    }
   }
   if (call.command == "__test_config") {
     const char* port = std::getenv("ZUVO_TEST_ECHO_PORT");

@@ -42,8 +42,8 @@ class responder {
 struct calling_window {
   std::string label;    ///< the window's label ("main")
   std::string webview;  ///< the web view's label
-  std::string url;      ///< the page's real address, read from the web view
-  bool local = false;   ///< whether `url` lies under the shell's own origin
+  std::string origin;   ///< the origin of the document that called, as the engine knows it
+  bool local = false;   ///< whether `origin` is the shell's own
 };
 
 /// One call of a command: its name (compared byte for byte), its arguments, the

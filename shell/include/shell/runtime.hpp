@@ -55,12 +55,17 @@ class runtime {
 
   /// Answers a request to the shell's own scheme from the embedded files. Any thread.
   [[nodiscard]] response serve(const request& req) const;
-  /// Takes one raw bridge message from `from`'s page and answers it through
-  /// `answer`, exactly once, whatever the text holds.
-  void receive(window& from, std::string_view message, responder::sink answer);
+  /// Takes one raw bridge message from a document in `from`'s web view and
+  /// answers it through `answer`, exactly once, whatever the text holds.
+  /// `origin` is the serialized origin of the document that sent it, as the
+  /// engine knows it (never taken from the message itself): it alone decides
+  /// whether the call comes from a local page.
+  void receive(window& from, std::string_view origin, std::string_view message,
+               responder::sink answer);
   /// Routes a decoded call (checks, then module, plug-in or command handler).
   void route(Invocation call);
-  /// The bridge script followed by every plug-in's page scripts.
+  /// Every plug-in's page scripts, for the top frame of each page (the bridge's
+  /// own scripts come from the backend).
   [[nodiscard]] std::vector<std::string> page_scripts() const;
 
   /// Page event listeners (event module).

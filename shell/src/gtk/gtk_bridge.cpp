@@ -1,47 +1,63 @@
 // The native end of the command bridge: WebKit's script message handler with
-// reply. The page's postMessage returns a promise; the reply settles it once.
+// reply, registered in the bridge's isolated script world only. The relay in
+// that world posts "origin\nmessage"; the reply settles the page's promise once.
 // https://webkitgtk.org/reference/webkitgtk/stable/method.UserContentManager.register_script_message_handler_with_reply.html
 #include <memory>
+#include <string>
 
+#include "../platform.hpp"
 #include "gtk_window.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace shell::gtk {
 namespace {
 
-constexpr const char* handler_name = "__zuvo_ipc__";
-
 struct bridge_data {
   gtk_window* window;
   runtime* rt;
 };
 
-// The context reply values are made in. A message's own context lives only
-// while its signal runs, and answers may come later (a launch finishing), so
-// the bridge keeps one context of its own for the process's lifetime.
-JSCContext* reply_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
+// WebKit's reply object and the script context the message arrived in, held
+// until the call is answered. The answer is made in the message's own context:
+// one context shared by every reply would keep every answer of a burst alive.
+// Both are released on the UI thread, whichever thread drops the last copy.
+class pending_reply {
+ public:
+  pending_reply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  pending_reply(const pending_reply&) = delete;
+  pending_reply& operator=(const pending_reply&) = delete;
+  ~pending_reply() {
+    auto release = [reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (on_ui_thread()) {
+      release();
+    } else {
+      dispatch(release);
+    }
+  }
 
-// Holds WebKit's reply object until the call is answered; releases it either way.
-struct pending_reply {
-  WebKitScriptMessageReply* reply;
-  ~pending_reply() { webkit_script_message_reply_unref(reply); }
+  // UI thread only.
   void settle(bool ok, const nlohmann::json& value) const {
-    nlohmann::json answer = {{"ok", ok}, {ok ? "value" : "error", value}};
+    const nlohmann::json answer = {{"ok", ok}, {ok ? "value" : "error", value}};
     const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* js = jsc_value_new_string(reply_context(), text.c_str());
-    webkit_script_message_reply_return_value(reply, js);
+    JSCValue* js = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, js);
     g_object_unref(js);
   }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* bridge = static_cast<bridge_data*>(data);
-  auto pending =
-      std::make_shared<pending_reply>(pending_reply{webkit_script_message_reply_ref(reply)});
+  auto pending = std::make_shared<const pending_reply>(reply, jsc_value_get_context(value));
   responder::sink answer = [pending](bool ok, const nlohmann::json& v) {
     if (on_ui_thread()) {
       pending->settle(ok, v);
@@ -49,32 +65,61 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       dispatch([pending, ok, v] { pending->settle(ok, v); });
     }
   };
-  if (!jsc_value_is_string(value)) {
-    answer(false, "invalid IPC message: expected a JSON text");
+  // Only the relay reaches this handler, and it always posts a string; a
+  // value of another kind is answered as malformed all the same.
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    // As bytes, with their length: a NUL inside the text does not cut it short.
+    if (GBytes* bytes = jsc_value_to_string_as_bytes(value)) {
+      gsize size = 0;
+      const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      if (chars) text.assign(chars, size);
+      g_bytes_unref(bytes);
+    }
+  }
+  const std::size_t newline = text.find('\n');
+  if (newline == std::string::npos) {
+    responder(std::string(), std::move(answer)).reject("invalid IPC message: no sender origin");
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  bridge->rt->receive(*bridge->window, text ? text : "", std::move(answer));
-  g_free(text);
+  const std::string_view all(text);
+  bridge->rt->receive(*bridge->window, all.substr(0, newline), all.substr(newline + 1),
+                      std::move(answer));
   return TRUE;
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view source,
+                WebKitUserContentInjectedFrames frames, const char* world) {
+  const std::string text(source);
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(text.c_str(), frames,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), frames,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
 
 void attach_bridge(gtk_window& window, WebKitUserContentManager* manager, runtime& rt) {
+  const std::string world(bridge_world);
+  const std::string handler(bridge_handler);
+  // Every frame gets the bridge, so a frame of another origin is answered
+  // (and refused) like any page; the plug-ins' scripts serve the top frame.
+  // All run at document start, before the page's own scripts.
+  add_script(manager, bridge_relay_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, world.c_str());
+  add_script(manager, bridge_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
   for (const std::string& script : rt.page_scripts()) {
-    // Top frame only, at document start: pages get the bridge before their own scripts run.
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, user_script);
-    webkit_user_script_unref(user_script);
+    add_script(manager, script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
-                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(),
+                                                                         world.c_str());
   auto* data = new bridge_data{&window, &rt};
+  const std::string signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(
-      manager, "script-message-with-reply-received::__zuvo_ipc__", G_CALLBACK(on_message), data,
+      manager, signal.c_str(), G_CALLBACK(on_message), data,
       [](gpointer d, GClosure*) { delete static_cast<bridge_data*>(d); }, GConnectFlags{});
 }
 

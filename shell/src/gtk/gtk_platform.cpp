@@ -1,5 +1,9 @@
 #include "gtk_platform.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
+
 #include "gtk_window.hpp"
 
 namespace shell {
@@ -22,6 +26,7 @@ result<void> gtk_platform::init(runtime& rt, std::optional<menu_bar> menu) {
   if (!gtk_init_check()) {
     return result<void>::failure(error_code::unsupported, "cannot open a display");
   }
+  ignore_lost_window_errors();
   const std::string& id = rt.context().config.bundleId;
   // Non-unique: every start is an independent application instance with its
   // own window, as the program promises; no single-instance negotiation.
@@ -38,10 +43,20 @@ void gtk_platform::on_activate(GtkApplication*, gpointer data) {
   if (self->on_ready_) self->on_ready_();
 }
 
+// SIGTERM and SIGINT end the program as Quit does.
+gboolean gtk_platform::on_stop_signal(gpointer data) {
+  static_cast<gtk_platform*>(data)->rt_->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
 int gtk_platform::run(std::function<void()> on_ready) {
   on_ready_ = std::move(on_ready);
+  const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, this);
+  const guint interrupt = g_unix_signal_add(SIGINT, on_stop_signal, this);
   // No arguments are handed to GApplication: the program reads none.
   const int loop_status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  g_source_remove(term);
+  g_source_remove(interrupt);
   return status_ != 0 ? status_ : loop_status;
 }
 

@@ -1,6 +1,7 @@
 #include "gtk_window.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "shell/scheme.hpp"
 #include "shell/ui_thread.hpp"
@@ -9,6 +10,18 @@ namespace shell::gtk {
 namespace {
 
 std::int64_t px(double logical, double scale) { return std::llround(logical * scale); }
+
+std::vector<GtkEventController*> controllers_of(GtkWidget* widget) {
+  std::vector<GtkEventController*> found;
+  GListModel* list = gtk_widget_observe_controllers(widget);
+  for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+    auto* controller = GTK_EVENT_CONTROLLER(g_list_model_get_item(list, i));
+    found.push_back(controller);
+    g_object_unref(controller);  // the widget keeps it
+  }
+  g_object_unref(list);
+  return found;
+}
 
 monitor_info describe(GdkMonitor* m) {
   GdkRectangle geo{};
@@ -34,7 +47,32 @@ WebKitWebView* make_view(const WindowSettings& s) {
   if (s.userAgent) webkit_settings_set_user_agent(settings, s.userAgent->c_str());
   // WebKitGTK has no zoom shortcuts of its own (the browser around it adds
   // them), so `zoomHotkeysEnabled = false` needs nothing here.
+  if (!s.dragDropEnabled) {
+    // WebKit takes drops through its own drop target; without it, files
+    // dropped on the window reach neither the page nor a navigation.
+    for (GtkEventController* controller : controllers_of(GTK_WIDGET(view))) {
+      if (GTK_IS_DROP_TARGET_ASYNC(controller) || GTK_IS_DROP_TARGET(controller)) {
+        gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_NONE);
+      }
+    }
+  }
   return view;
+}
+
+// The application's menu bar, drawn above the page, or nothing when the
+// application has none.
+GtkWidget* make_menu_bar(GtkApplication* app) {
+  GMenuModel* model = gtk_application_get_menubar(app);
+  return model ? gtk_popover_menu_bar_new_from_model(model) : nullptr;
+}
+
+// The height the menu bar takes above the page.
+int menu_bar_height(GtkWidget* bar) {
+  if (!bar) return 0;
+  int minimum = 0;
+  int natural = 0;
+  gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+  return natural;
 }
 
 }  // namespace
@@ -43,19 +81,15 @@ gtk_window::gtk_window(gtk_platform& platform, const WindowSettings& s)
     : window(s.label, s.label), platform_(platform) {
   win_ = GTK_WINDOW(gtk_application_window_new(platform.app()));
   g_object_ref_sink(win_);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(win_), TRUE);
+  // The window's sizes are the page's: the menu bar comes on top of them.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(win_), FALSE);
   gtk_window_set_title(win_, s.title.c_str());
-  // The default size is the window's content area (menu bar and page), not
-  // counting the title bar the system or GTK draws around it.
-  gtk_window_set_default_size(win_, static_cast<int>(s.width), static_cast<int>(s.height));
-  if (s.minWidth || s.minHeight) {
-    gtk_widget_set_size_request(GTK_WIDGET(win_), static_cast<int>(s.minWidth.value_or(-1)),
-                                static_cast<int>(s.minHeight.value_or(-1)));
-  }
   gtk_window_set_resizable(win_, s.resizable);
   gtk_window_set_decorated(win_, s.decorations);
   gtk_window_set_deletable(win_, s.closable);
   maximizable_ = s.maximizable;
+  page_width_ = static_cast<int>(s.width);
+  page_height_ = static_cast<int>(s.height);
   minimizable_ = s.minimizable;
   if (s.maximized) gtk_window_maximize(win_);
   if (s.fullscreen) gtk_window_fullscreen(win_);
@@ -63,8 +97,21 @@ gtk_window::gtk_window(gtk_platform& platform, const WindowSettings& s)
   view_ = make_view(s);
   gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
-  gtk_window_set_child(win_, GTK_WIDGET(view_));
+  if (s.minWidth || s.minHeight) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(s.minWidth.value_or(-1)),
+                                static_cast<int>(s.minHeight.value_or(-1)));
+  }
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* bar = make_menu_bar(platform.app());
+  if (bar) gtk_box_append(GTK_BOX(content), bar);
+  gtk_box_append(GTK_BOX(content), GTK_WIDGET(view_));
+  gtk_window_set_child(win_, content);
+  // The default size covers the window's content (menu bar and page), not the
+  // title bar the system or GTK draws around it.
+  gtk_window_set_default_size(win_, static_cast<int>(s.width),
+                              static_cast<int>(s.height) + menu_bar_height(bar));
   attach_bridge(*this, webkit_web_view_get_user_content_manager(view_), platform.rt());
+  attach_policy(*this, view_, platform.rt());
   g_signal_connect(win_, "destroy", G_CALLBACK(on_destroy), this);
 }
 
@@ -95,14 +142,9 @@ double gtk_window::scale_factor_impl() const {
   return win_ ? gtk_widget_get_scale_factor(GTK_WIDGET(win_)) : 1.0;
 }
 
-physical_size gtk_window::inner_size_impl() const {
-  if (!win_) return {};
-  const double scale = scale_factor_impl();
-  int w = gtk_widget_get_width(GTK_WIDGET(win_));
-  int h = gtk_widget_get_height(GTK_WIDGET(win_));
-  if (w == 0 || h == 0) gtk_window_get_default_size(win_, &w, &h);
-  return {px(w, scale), px(h, scale)};
-}
+// The inner size is the page's: the menu bar sits above it, as a system menu
+// bar would sit outside the window.
+physical_size gtk_window::inner_size_impl() const { return webview_size_impl(); }
 
 physical_size gtk_window::outer_size_impl() const {
   GdkSurface* surface = win_ ? gtk_native_get_surface(GTK_NATIVE(win_)) : nullptr;
@@ -173,8 +215,13 @@ physical_position gtk_window::webview_position_impl() const {
 physical_size gtk_window::webview_size_impl() const {
   if (!view_) return {};
   const double scale = scale_factor_impl();
-  return {px(gtk_widget_get_width(GTK_WIDGET(view_)), scale),
-          px(gtk_widget_get_height(GTK_WIDGET(view_)), scale)};
+  int w = gtk_widget_get_width(GTK_WIDGET(view_));
+  int h = gtk_widget_get_height(GTK_WIDGET(view_));
+  if (w == 0 || h == 0) {  // not laid out yet: the size it opens at
+    w = page_width_;
+    h = page_height_;
+  }
+  return {px(w, scale), px(h, scale)};
 }
 
 std::string gtk_window::url_impl() const {
@@ -247,6 +294,7 @@ result<std::unique_ptr<window>> make_window(gtk_platform& platform, const Window
   const std::string page = settings.url.starts_with('/') ? settings.url : "/" + settings.url;
   const std::string address = std::string(app_origin) + page;
   webkit_web_view_load_uri(made->view(), address.c_str());
+  watch_foreign_destroy(made->native());
   if (settings.visible) gtk_window_present(made->native());
   return std::unique_ptr<window>(std::move(made));
 }

@@ -45,6 +45,8 @@ class gtk_window final : public window {
   WebKitWebView* view_ = nullptr;
   bool maximizable_ = true;
   bool minimizable_ = true;
+  int page_width_ = 0;
+  int page_height_ = 0;
 };
 
 /// Creates the window of `settings`, adds the page scripts and the bridge, and
@@ -54,5 +56,8 @@ result<std::unique_ptr<window>> make_window(gtk_platform& platform, const Window
 
 /// Adds the page scripts and the bridge's message handler to `manager`.
 void attach_bridge(gtk_window& window, WebKitUserContentManager* manager, runtime& rt);
+/// Keeps `view`'s top frame on the shell's own origin (a followed link goes to
+/// the opener instead), and refuses new windows and downloads.
+void attach_policy(gtk_window& window, WebKitWebView* view, runtime& rt);
 
 }  // namespace shell::gtk

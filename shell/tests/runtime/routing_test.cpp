@@ -8,13 +8,14 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* local_page = "zuvo://localhost/index.html";
-constexpr const char* remote_page = "http://127.0.0.1:8787/index.html";
+// Origins of the document that called, as the engine reports them.
+constexpr const char* local_page = "zuvo://localhost";
+constexpr const char* remote_page = "http://127.0.0.1:8787";
 
 struct route_case {
   const char* name;
   const char* cmd;
-  const char* url;
+  const char* origin;
   bool ok;
   json value;
 };
@@ -23,7 +24,7 @@ class routing : public runtime_fixture, public ::testing::WithParamInterface<rou
 
 TEST_P(routing, answers_each_call_once_with_the_expected_value) {
   const route_case& c = GetParam();
-  const answer got = call(c.cmd, {{"x", 1}}, c.url);
+  const answer got = call(c.cmd, {{"x", 1}}, c.origin);
   EXPECT_EQ(got.count, 1);
   EXPECT_EQ(got.ok, c.ok);
   EXPECT_EQ(got.value, c.value);
@@ -38,8 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Command echo  not found"},
         route_case{"own_command_from_remote_page", "echo", remote_page, false,
                    "Command echo not allowed by ACL"},
-        route_case{"lookalike_origin_is_remote", "echo", "zuvo://localhost.evil/", false,
+        route_case{"lookalike_origin_is_remote", "echo", "zuvo://localhost.evil", false,
                    "Command echo not allowed by ACL"},
+        route_case{"opaque_origin_is_remote", "echo", "null", false,
+                   "Command echo not allowed by ACL"},
+        route_case{"address_in_place_of_origin_is_remote", "echo", "zuvo://localhost/index.html",
+                   false, "Command echo not allowed by ACL"},
+        route_case{"empty_origin_is_remote", "plugin:opener|open_url", "", false,
+                   "Command plugin:opener|open_url not allowed by ACL"},
         route_case{"granted_module_command", "plugin:window|title", local_page, true,
                    "Orvu ZUVO \u2014 Agent Desktop"},
         route_case{"granted_command_from_remote_page", "plugin:window|title", remote_page, false,
@@ -58,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(runtime_fixture, remote_pages_never_reach_the_application_handler) {
   call("echo", json::object(), remote_page);
-  call("greet", json::object(), "https://example.com/");
+  call("greet", json::object(), "https://example.com");
   EXPECT_TRUE(handled.empty());
 }
 
@@ -79,6 +86,17 @@ TEST_F(runtime_fixture, hostile_messages_get_one_clear_refusal_each) {
   }
   EXPECT_TRUE(handled.empty());
   EXPECT_TRUE(call("echo", {{"still", true}}).ok);
+}
+
+TEST_F(runtime_fixture, a_malformed_message_is_named_once_in_the_refusal) {
+  for (const auto& [message, text] : std::vector<std::pair<std::string, std::string>>{
+           {"{not json", "invalid IPC message: not JSON"},
+           {"[]", "invalid IPC message: not a JSON object"},
+           {R"({"cmd":"echo"})", "invalid IPC message: missing `id`"}}) {
+    const answer got = call_raw(message);
+    EXPECT_EQ(got.count, 1);
+    EXPECT_EQ(got.value, json(text)) << message;
+  }
 }
 
 TEST_F(runtime_fixture, bytes_payloads_reach_the_handler_as_bytes) {

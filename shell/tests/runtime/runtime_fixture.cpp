@@ -34,10 +34,9 @@ runtime_fixture::runtime_fixture() {
   main = backend.made.at(0);
 }
 
-answer runtime_fixture::call_raw(std::string_view message, std::string url) {
-  main->page_url = std::move(url);
+answer runtime_fixture::call_raw(std::string_view message, std::string_view origin) {
   answer got;
-  rt->receive(*main, message, [&got](bool ok, const nlohmann::json& v) {
+  rt->receive(*main, origin, message, [&got](bool ok, const nlohmann::json& v) {
     ++got.count;
     got.ok = ok;
     got.value = v;
@@ -45,9 +44,10 @@ answer runtime_fixture::call_raw(std::string_view message, std::string url) {
   return got;
 }
 
-answer runtime_fixture::call(std::string_view cmd, const nlohmann::json& args, std::string url) {
+answer runtime_fixture::call(std::string_view cmd, const nlohmann::json& args,
+                             std::string_view origin) {
   const nlohmann::json message = {{"id", 1}, {"cmd", cmd}, {"args", args}};
-  return call_raw(message.dump(), std::move(url));
+  return call_raw(message.dump(), origin);
 }
 
 }  // namespace runtime_test

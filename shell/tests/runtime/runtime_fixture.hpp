@@ -24,10 +24,10 @@ class runtime_fixture : public ::testing::Test {
  protected:
   runtime_fixture();
 
-  /// Sends `message` (a bridge JSON text) from the main window's page at `url`.
-  answer call_raw(std::string_view message, std::string url = "zuvo://localhost/index.html");
+  /// Sends `message` (a bridge JSON text) from a document of `origin` in the main window.
+  answer call_raw(std::string_view message, std::string_view origin = "zuvo://localhost");
   answer call(std::string_view cmd, const nlohmann::json& args = nlohmann::json::object(),
-              std::string url = "zuvo://localhost/index.html");
+              std::string_view origin = "zuvo://localhost");
 
   fake_platform backend;
   std::vector<std::string> handled;  ///< commands the application handler saw
