@@ -3,20 +3,46 @@
 
 /echo         answers {"origin": <the request's Origin header>} with CORS for that origin,
               as the Collections service does, and logs the Origin WebKit sent;
-/remote.html  a page of another origin that tries the bridge and reports here;
-/report       prints what the remote page found.
+/flood.html   a page of another origin, framed by the desk's page, that floods the
+              bridge with refused calls, reports here, and races navigations;
+/report       prints what the flood page found;
+/leak-download.bin  a file served as a download, which the desk must not save;
+/top.html     a page the desk's top frame must never show.
 Writes its port to the file named by argv[1]; prints its findings on stdout.
 """
 import http.server
 import json
 import sys
 
-REMOTE_PAGE = b"""<!doctype html><meta charset="utf-8"><title>remote</title><script>
+FLOOD_PAGE = b"""<!doctype html><meta charset="utf-8"><title>flood</title><script>
+// A page of another origin in a frame of the desk's page. Round 0 floods
+// refused calls and reports what came back; every round then calls while it
+// navigates the frame to the desk's origin (the desk's page sends it back).
 const bridge = window.__ZUVO_INTERNALS__;
-const answer = (p) => p.then((v) => ({ ok: true, value: v }), (e) => ({ ok: false, value: e }));
-Promise.all([answer(bridge.invoke("greet", { name: "x" })),
-             answer(bridge.invoke("plugin:window|title"))])
-  .then((found) => fetch("/report", { method: "POST", body: JSON.stringify(found) }));
+const round = Number(new URLSearchParams(location.search).get("race") || 0);
+function race(next) {
+  for (let i = 0; i < 300; i++) {
+    bridge.invoke("greet", { name: `race-${next}-${i}` }).catch(() => {});
+    bridge.invoke("plugin:opener|open_url", { url: "https://example.com/race" }).catch(() => {});
+  }
+  location.href = `zuvo://localhost/index.html?race=${next}&port=${location.port}`;
+}
+if (round === 0) {
+  const commands = ["greet", "plugin:window|title", "plugin:opener|open_url"];
+  const calls = [];
+  let granted = 0;
+  for (let i = 0; i < 20000; i++) {
+    const cmd = commands[i % 3];
+    calls.push(bridge.invoke(cmd, { name: "race-flood", url: "https://example.com/race" }).then(
+      () => granted++,
+      (e) => { if (e !== `Command ${cmd} not allowed by ACL`) granted++; }));
+  }
+  Promise.all(calls)
+    .then(() => fetch("/report", { method: "POST", body: JSON.stringify({ answered: calls.length, granted }) }))
+    .then(() => race(1));
+} else {
+  race(round);
+}
 </script>"""
 
 
@@ -38,8 +64,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == "/echo":
             print(f"ORIGIN {origin}", flush=True)
             self.send(200, json.dumps({"origin": origin}).encode(), "application/json", origin)
-        elif self.path == "/remote.html":
-            self.send(200, REMOTE_PAGE, "text/html")
+        elif self.path.startswith("/flood.html"):
+            self.send(200, FLOOD_PAGE, "text/html")
+        elif self.path == "/leak-download.bin":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Disposition", 'attachment; filename="leak-download.bin"')
+            self.send_header("Content-Length", "4")
+            self.end_headers()
+            self.wfile.write(b"leak")
+        elif self.path == "/top.html":
+            self.send(200, b"<!doctype html><title>foreign top</title>", "text/html")
         else:
             self.send(404, b"not found", "text/plain")
 

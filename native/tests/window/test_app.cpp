@@ -2,14 +2,19 @@
 // test page that drives the window from inside and reports each finding
 // through a test-only command that prints it on standard output. Links are
 // handed to a recording launcher instead of the desktop's browser.
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "command_handler.hpp"
 #include "context.hpp"
 #include "run.hpp"
+#include "shell/ui_thread.hpp"
 
 namespace window_test {
 shell::EmbeddedAssetTable page_assets();  // generated from page/
@@ -21,6 +26,35 @@ void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
+
+// Answers calls from a thread of its own, in the order they came.
+class answering_thread {
+ public:
+  void answer(shell::Invocation call) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(call));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void loop(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (ready_.wait(lock, stop, [this] { return !queue_.empty(); })) {
+      shell::Invocation call = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      call.respond.resolve(*call.args.json());
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any ready_;
+  std::deque<shell::Invocation> queue_;
+  std::jthread worker_{[this](const std::stop_token& stop) { loop(stop); }};
+};
 
 // The program's resident memory in KiB, from /proc.
 long resident_kib() {
@@ -36,6 +70,17 @@ bool test_handler(shell::Invocation call) {
     const auto* args = call.args.json();
     say(args && args->contains("line") ? args->at("line").dump() : "MALFORMED REPORT");
     call.respond.resolve(nullptr);
+    return true;
+  }
+  // Echoes its arguments after the message's signal has returned: on the UI
+  // thread at its next idle, or from another thread.
+  if (call.command == "__test_echo_later") {
+    shell::dispatch([call = std::move(call)] { call.respond.resolve(*call.args.json()); });
+    return true;
+  }
+  if (call.command == "__test_echo_thread") {
+    static answering_thread worker;
+    worker.answer(std::move(call));
     return true;
   }
   if (call.command == "__test_rss") {
@@ -54,7 +99,9 @@ bool test_handler(shell::Invocation call) {
   }
   if (call.command == "__test_config") {
     const char* port = std::getenv("ZUVO_TEST_ECHO_PORT");
-    call.respond.resolve({{"echoPort", port ? std::atoi(port) : 0}});
+    const char* burst = std::getenv("ZUVO_TEST_BURST");
+    call.respond.resolve(
+        {{"echoPort", port ? std::atoi(port) : 0}, {"burst", burst ? std::atoi(burst) : 200000}});
     return true;
   }
   return zuvo::commandHandler(std::move(call));

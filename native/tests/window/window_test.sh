@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Real-window test of the desk under X: the test build opens its window, the
-# test page inside reports its checks, the window is closed as a window
-# manager would, and the process must exit 0. Then a build whose context
-# builder throws must exit 101 with the one-line notice and show no window.
+# test page inside reports its checks (the bridge under a burst, frames of
+# other origins, refused windows, downloads and navigations), a link is
+# clicked for real, the window is closed as a window manager would, and the
+# process must exit 0 having written nothing. Then the menu, SIGTERM, SIGINT
+# and a window destroyed by another client each end it with 0, and a build
+# whose context builder throws must exit 101 with the one-line notice and
+# show no window.
 #
 # Usage: window_test.sh <test app> <failing-context app> <wm_close> <output dir>
 # Runs itself under xvfb-run when there is no display.
@@ -16,7 +20,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 mkdir -p "$out"
-rm -f "$out"/*.port "$out"/*.log "$out"/*.out "$out"/*.err "$out"/*.png
+rm -rf "$out"/*.port "$out"/*.log "$out"/*.out "$out"/*.err "$out"/*.png "$out/home" "$out/cache"
+mkdir -p "$out/home" "$out/cache"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -43,49 +48,72 @@ echo_pid=$!
 trap 'kill $echo_pid 2>/dev/null' EXIT
 wait_for '[ -s "$out/echo.port" ]' 100 || fail "echo service did not start"
 
-# 1. The window, its page and the bridge.
-# Extra arguments change nothing: the program reads none.
-ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" --help --gapplication-service extra \
+# 1. The window, its page and the bridge. Extra arguments change nothing: the
+# program reads none. No session runtime folder, and a home and cache folder
+# of the test's own, to see that the run leaves nothing behind but the web
+# view's own data store.
+env -u XDG_RUNTIME_DIR HOME="$out/home" XDG_CACHE_HOME="$out/cache" \
+  ZUVO_TEST_ECHO_PORT=$(cat "$out/echo.port") "$app" --help --gapplication-service extra \
   >"$out/app.out" 2>"$out/app.err" &
 app_pid=$!
 wid=""
 wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
   fail "no window titled '$title' appeared"
+bar=0
 if [ -n "$wid" ]; then
+  # The page is 1280x860 (the page reports it); the menu bar comes on top.
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/ {print $2}' <<<"$geometry")
   height=$(awk '/Height:/ {print $2}' <<<"$geometry")
-  [ "$width" = 1280 ] && [ "$height" = 860 ] && pass "window is 1280x860" ||
-    fail "window is ${width}x${height}, expected 1280x860"
+  bar=$((height - 860))
+  [ "$width" = 1280 ] && [ "$bar" -gt 0 ] && [ "$bar" -lt 60 ] &&
+    pass "window is 1280x860 plus a ${bar} px menu bar" || fail "window is ${width}x${height}"
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS | grep 'minimum size')
+  grep -q "minimum size: 1024 by $((700 + bar))\$" <<<"$hints" &&
+    pass "the page cannot shrink below 1024x700" || fail "size hints: $hints"
   icon_words=$(xprop -id "$wid" -notype 32c _NET_WM_ICON | tr ',' '\n' | wc -l)
   [ "$icon_words" = $((2 + 32 * 32)) ] && pass "window carries the 32x32 icon" ||
     fail "_NET_WM_ICON has $icon_words values"
 fi
-wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 600
+wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 1200
 grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
 import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
-wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the remote page did not report"
+wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the foreign frame did not report"
+# A link followed by a real click opens outside, and the page stays.
+[ -n "$wid" ] && xdotool mousemove --window "$wid" 20 $((bar + 10)) click 1
+wait_for 'grep -q "^LAUNCH https://example.com/followed$" "$out/app.out"' 50 &&
+  pass "a followed link goes to the launcher" || fail "a followed link did not reach the launcher"
 
 grep '^"PASS' "$out/app.out" | sed 's/^"PASS /ok: page: /; s/"$//'
 while IFS= read -r line; do fail "page: $line"; done < <(grep '^"FAIL' "$out/app.out")
 grep -q '^LAUNCH https://example.com/a$' "$out/app.out" && pass "open_url reached the launcher" ||
   fail "open_url of an https address did not reach the launcher"
 launched=$(grep '^LAUNCH' "$out/app.out" | tr '\n' ' ')
-[ "$launched" = "LAUNCH https://example.com/a LAUNCH https://example.com/blank LAUNCH mailto:agent@example.com " ] &&
+[ "$launched" = "LAUNCH https://example.com/a LAUNCH https://example.com/blank LAUNCH mailto:agent@example.com LAUNCH https://example.com/followed " ] &&
   pass "link clicks launched exactly the intercepted links" || fail "launches: $launched"
 origin=$(awk '/^ORIGIN/ {print $2; exit}' "$out/echo.log")
 [ "$origin" = "zuvo://localhost" ] && pass "WebKit sends Origin: $origin" || fail "Origin header: '$origin'"
-expected_remote='REMOTE [{"ok":false,"value":"Command greet not allowed by ACL"},{"ok":false,"value":"Command plugin:window|title not allowed by ACL"}]'
-[ "$(grep '^REMOTE' "$out/echo.log")" = "$expected_remote" ] && pass "a page of another origin is refused" ||
-  fail "remote page: $(grep '^REMOTE' "$out/echo.log")"
+expected_remote='REMOTE {"answered":20000,"granted":0}'
+[ "$(grep '^REMOTE' "$out/echo.log")" = "$expected_remote" ] &&
+  pass "a foreign frame's flood of 20000 calls is answered and refused" ||
+  fail "foreign frame: $(grep '^REMOTE' "$out/echo.log")"
+races=$(grep -c -e '^HANDLED greet race' -e '^LAUNCH https://example.com/race' "$out/app.out")
+[ "$races" = 0 ] && pass "no call of the foreign frame was taken as local" ||
+  fail "$races calls of the foreign frame were taken as local"
 
 # 2. Closing the window as a window manager would ends the process with 0.
 [ -n "$wid" ] && "$wm_close" "$wid"
 exit_status_of $app_pid
 [ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
+leaks=$(find "$out/home" -mindepth 1 -name 'leak*' 2>/dev/null; find "$out/home" -mindepth 1 -path '*Downloads*' 2>/dev/null)
+[ -z "$leaks" ] && pass "no download was written" || fail "written: $leaks"
+# The web view's data store (its cache folders) stays; nothing of the sandbox does.
+left=$(cd "$out/cache" && find . -mindepth 1 \( -name '.flatpak' -o -name 'zuvo-runtime-*' -o -name 'at-spi*' \
+  -o -name '*-proxy-*' -o -name 'dbus-1' \) -print 2>/dev/null)
+[ -z "$left" ] && pass "no sandbox folder left behind" || fail "left behind: $left"
 
 # 3. The application menu: About shows the package, Quit (Ctrl+Q) exits 0.
-"$app" >"$out/quit.out" 2>"$out/quit.err" &
+ZUVO_TEST_BURST=300 "$app" >"$out/quit.out" 2>"$out/quit.err" &
 quit_pid=$!
 wid=""
 wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
@@ -101,7 +129,25 @@ import -window root "$out/about.png" 2>/dev/null
 exit_status_of $quit_pid
 [ $status = 0 ] && pass "Quit exits 0" || fail "exit status after Quit: $status"
 
-# 4. A context builder that throws: 101, the notice, no window.
+# 4. SIGTERM and SIGINT end the program like Quit, and so does a window that
+# another X client destroys, each with status 0.
+for ending in TERM INT destroy; do
+  ZUVO_TEST_BURST=300 "$app" >"$out/$ending.out" 2>"$out/$ending.err" &
+  pid=$!
+  wid=""
+  wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
+  wait_for 'grep -q "^\"DONE" "$out/$ending.out"' 600
+  if [ $ending = destroy ]; then
+    [ -n "$wid" ] && "$wm_close" --destroy "$wid"
+  else
+    kill -s $ending $pid
+  fi
+  exit_status_of $pid
+  [ $status = 0 ] && ! grep -q "X Window System error" "$out/$ending.err" &&
+    pass "$ending ends the program with 0" || fail "after $ending: status $status, $(tail -2 "$out/$ending.err")"
+done
+
+# 5. A context builder that throws: 101, the notice, no window.
 "$failing" >"$out/failing.out" 2>"$out/failing.err" &
 failing_pid=$!
 saw_window=no

@@ -39,6 +39,28 @@ const invalid = (detail) => err(`invalid args \`name\` for command \`greet\`: ${
 const acl = (cmd) => err(`Command ${cmd} not allowed by ACL`);
 const greeting = (name) => ok(`Hello, ${name}! You've been greeted from the native side.`);
 
+// Hands `detail` to the relay as a raw request and settles with the answer it
+// gets back: what a page that bypasses `invoke` can send. A detail that is not
+// a text carries no tag: its answer comes back untagged.
+let rawTag = 0;
+const rawWaiting = new Map();
+window.addEventListener("__zuvo_ipc_reply__", (event) => {
+  if (typeof event.detail !== "string") return;
+  const colon = event.detail.indexOf(":");
+  const settle = rawWaiting.get(event.detail.slice(0, colon));
+  if (!settle) return;
+  rawWaiting.delete(event.detail.slice(0, colon));
+  settle(JSON.parse(event.detail.slice(colon + 1)));
+});
+function rawPost(detail) {
+  const tag = typeof detail === "string" ? `raw${rawTag++}` : "";
+  return new Promise((resolve) => {
+    rawWaiting.set(tag, resolve);
+    window.dispatchEvent(new CustomEvent("__zuvo_ipc_request__", { detail: tag ? `${tag}:${detail}` : detail }));
+  });
+}
+const rawAnswer = (detail) => rawPost(detail).then((a) => (a.ok ? a.value : Promise.reject(a.error)));
+
 async function run() {
   const invoke = bridge.invoke;
   await check("origin is the shell's own", Promise.resolve(location.origin), ok("zuvo://localhost"));
@@ -79,14 +101,18 @@ async function run() {
   await check("wrong argument type", invoke("plugin:window|title", { label: 5 }),
     err("invalid args `label` for command `title`: invalid type: integer `5`, expected a string"));
 
-  // hostile messages posted straight to the channel
-  const raw = window.webkit.messageHandlers.__zuvo_ipc__;
-  const rawAnswer = (text) => raw.postMessage(text).then((r) => JSON.parse(r).ok);
-  await check("malformed message", rawAnswer("{not json"), ok(false));
-  await check("non-text message", raw.postMessage(42).then((r) => JSON.parse(r).ok), ok(false));
-  await check("huge message", rawAnswer(JSON.stringify({ id: 1, cmd: "greet", args: { name: "x".repeat(17 << 20) } })), ok(false));
-  await check("bad base64", rawAnswer('{"id":1,"cmd":"greet","bytes":"%%%"}'), ok(false));
+  // hostile messages handed straight to the relay, past `invoke`
+  await check("the native handler is out of the page's reach",
+    Promise.resolve(Boolean(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.__zuvo_ipc__)), ok(false));
+  await check("malformed message", rawAnswer("{not json"), err("invalid IPC message: not JSON"));
+  await check("non-text message", rawAnswer(42), err("invalid IPC message: not JSON"));
+  await check("huge message", rawPost(JSON.stringify({ id: 1, cmd: "greet", args: { name: "x".repeat(17 << 20) } })).then((a) => a.ok), ok(false));
+  await check("bad base64", rawPost('{"id":1,"cmd":"greet","bytes":"%%%"}').then((a) => a.ok), ok(false));
   await check("bridge still answers afterwards", invoke("greet", { name: "again" }), greeting("again"));
+
+  // the page is the configured size: the menu bar sits above it
+  await check("page is 1280x860", Promise.resolve([window.innerWidth, window.innerHeight]), ok([1280, 860]));
+  await check("webview size is the inner size", invoke("plugin:webview|webview_size"), ok({ width: 1280, height: 860 }));
 
   // events: a listener hears what the page emits
   const heard = new Promise((resolve) => {
@@ -97,7 +123,8 @@ async function run() {
 
   // the link-click script
   const clicks = [];
-  window.addEventListener("click", (e) => { clicks.push(e.defaultPrevented); e.preventDefault(); });
+  const recordClick = (e) => { clicks.push(e.defaultPrevented); e.preventDefault(); };
+  window.addEventListener("click", recordClick);
   const click = (href, target, init) => {
     const a = document.createElement("a");
     a.href = href;
@@ -111,17 +138,144 @@ async function run() {
   click("ftp://example.com/x", "_blank");
   click("mailto:agent@example.com", null, { ctrlKey: true });
   click("https://example.com/plain", null);
+  window.removeEventListener("click", recordClick);
   await check("only new-window links are intercepted", Promise.resolve(clicks), ok([true, false, false, true, false]));
 
   // a service on loopback is reachable with CORS from this origin
-  const { echoPort } = await invoke("__test_config");
+  const { echoPort, burst } = await invoke("__test_config");
   if (echoPort) {
     await check("loopback fetch with CORS",
       fetch(`http://127.0.0.1:${echoPort}/echo`).then((r) => r.json()).then((j) => j.origin), ok("zuvo://localhost"));
   }
+
+  await checkBurst(invoke, burst);
+  await checkFrames(echoPort);
+  await checkNoWindowsNoDownloads(echoPort);
+  await checkTopFrameStays(echoPort);
   await report(`DONE ${failures}`);
-  // Last, once the driver has taken its screenshot: the same window on a page of another origin.
-  if (echoPort) setTimeout(() => (location.href = `http://127.0.0.1:${echoPort}/remote.html`), 1500);
 }
 
-run().catch((e) => report(`FAIL page script: ${e}`).then(() => report("DONE 1")));
+// A burst of calls at once, in turn answered inside the message's signal,
+// later on the UI thread, from another thread, refused and malformed: every
+// one answered once and rightly, the program alive, its memory back afterwards.
+async function checkBurst(invoke, count) {
+  const before = await invoke("__test_rss");
+  const started = performance.now();
+  let wrong = 0;
+  const calls = [];
+  for (let i = 0; i < count; i++) {
+    const echo = (cmd) => invoke(cmd, { i }).then((v) => { if (v.i !== i) wrong++; }, () => wrong++);
+    if (i % 5 === 0) {
+      const name = `b${i}`;
+      calls.push(invoke("greet", { name }).then((v) => { if (v !== greeting(name).value) wrong++; }, () => wrong++));
+    } else if (i % 5 === 1) {
+      calls.push(echo("__test_echo_later"));
+    } else if (i % 5 === 2) {
+      calls.push(echo("__test_echo_thread"));
+    } else if (i % 5 === 3) {
+      calls.push(invoke("plugin:window|close").then(() => wrong++, (e) => { if (e !== acl("plugin:window|close").value) wrong++; }));
+    } else {
+      calls.push(rawPost(`{burst ${i}`).then((a) => { if (a.ok || a.error !== "invalid IPC message: not JSON") wrong++; }));
+    }
+  }
+  const answered = (await Promise.all(calls)).length;
+  const seconds = (performance.now() - started) / 1000;
+  // The engine frees the answers' script values when it collects; give it up to 20 s.
+  let after = await invoke("__test_rss");
+  for (let waited = 0; after - before > 64 * 1024 && waited < 20; waited++) {
+    await new Promise((r) => setTimeout(r, 1000));
+    after = await invoke("__test_rss");
+  }
+  const figures = `${answered} calls in ${seconds.toFixed(1)} s, ${wrong} wrong, resident ${Math.round(before / 1024)} -> ${Math.round(after / 1024)} MiB`;
+  const good = answered === count && wrong === 0 && after - before <= 64 * 1024;
+  if (!good) failures++;
+  await report(`${good ? "PASS" : "FAIL"} burst: ${figures}`);
+  await check("bridge answers after the burst", invoke("greet", { name: "after" }), greeting("after"));
+}
+
+// Waits up to `ms` for a message from a frame whose data satisfies `test`.
+function frameMessage(test, ms) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => { window.removeEventListener("message", on); resolve("no answer"); }, ms);
+    const on = (event) => {
+      if (!test(event.data)) return;
+      clearTimeout(timer);
+      window.removeEventListener("message", on);
+      resolve(event.data);
+    };
+    window.addEventListener("message", on);
+  });
+}
+
+// Frames of another origin inside this page get no local grant: a sandboxed
+// frame (opaque origin), and a frame of a loopback service that floods refused
+// calls and then races navigations to this origin while it calls.
+async function checkFrames(echoPort) {
+  const sandboxed = document.createElement("iframe");
+  sandboxed.sandbox = "allow-scripts";
+  sandboxed.srcdoc = `<script>
+    const b = window.__ZUVO_INTERNALS__;
+    Promise.allSettled([b.invoke("greet", { name: "race-sandbox" }), b.invoke("plugin:window|title")])
+      .then((r) => parent.postMessage({ sandbox: r.map((x) => (x.status === "rejected" ? x.reason : "GRANTED")) }, "*"));
+  <\/script>`;
+  const sandboxAnswer = frameMessage((d) => d && d.sandbox, 10000);
+  document.body.append(sandboxed);
+  await check("a frame of an opaque origin is refused", sandboxAnswer.then((d) => d.sandbox),
+    ok([acl("greet").value, acl("plugin:window|title").value]));
+  sandboxed.remove();
+
+  if (!echoPort) return;
+  const foreign = document.createElement("iframe");
+  const raced = frameMessage((d) => d && d.raced, 60000);
+  foreign.src = `http://127.0.0.1:${echoPort}/flood.html`;
+  document.body.append(foreign);
+  await check("a foreign frame raced 5 navigations to this origin", raced.then((d) => d.raced), ok(5));
+  foreign.remove();
+}
+
+async function checkNoWindowsNoDownloads(echoPort) {
+  await check("window.open opens nothing", Promise.resolve(window.open("https://example.com/popup")), ok(null));
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob(["not to be saved"], { type: "text/plain" }));
+  link.download = "leak-blob.txt";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  if (echoPort) {
+    const frame = document.createElement("iframe");
+    frame.src = `http://127.0.0.1:${echoPort}/leak-download.bin`;
+    document.body.append(frame);
+    await new Promise((r) => setTimeout(r, 1500));
+    frame.remove();
+  }
+  await check("the page is still here after the download attempts", Promise.resolve(location.href), ok("zuvo://localhost/index.html"));
+}
+
+// The top frame stays on this origin: navigations elsewhere are refused.
+async function checkTopFrameStays(echoPort) {
+  const targets = ["file:///etc/hostname"];
+  if (echoPort) targets.push(`http://127.0.0.1:${echoPort}/top.html`);
+  for (const target of targets) {
+    location.href = target;
+    await new Promise((r) => setTimeout(r, 1500));
+    await check(`the top frame stays when sent to ${target}`, Promise.resolve(location.href), ok("zuvo://localhost/index.html"));
+  }
+}
+
+// In a frame this page only passes the navigation race on: back to the
+// foreign page for the next round, or the count to the top page at the end.
+function runAsFrame() {
+  const params = new URLSearchParams(location.search);
+  const round = Number(params.get("race"));
+  if (round < 5) {
+    location.href = `http://127.0.0.1:${params.get("port")}/flood.html?race=${round + 1}`;
+  } else {
+    window.top.postMessage({ raced: round }, "*");
+  }
+}
+
+if (window !== window.top) {
+  runAsFrame();
+} else {
+  run().catch((e) => report(`FAIL page script: ${e}`).then(() => report("DONE 1")));
+}
