@@ -8,10 +8,10 @@
 # whose context builder throws must exit 101 with the one-line notice and
 # show no window.
 #
-# Usage: window_test.sh <test app> <failing-context app> <wm_close> <output dir>
+# Usage: window_test.sh <test app> <failing-context app> <wm_close> <drag_file> <output dir>
 # Runs itself under xvfb-run when there is no display.
 set -uo pipefail
-app=$1 failing=$2 wm_close=$3 out=$4
+app=$1 failing=$2 wm_close=$3 drag_file=$4 out=$5
 title="Orvu ZUVO — Agent Desktop"
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -84,6 +84,31 @@ wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the foreign frame did 
 wait_for 'grep -q "^LAUNCH https://example.com/followed$" "$out/app.out"' 50 &&
   pass "a followed link goes to the launcher" || fail "a followed link did not reach the launcher"
 
+# A file dragged from another program onto the page, twice: the page takes the
+# first drop; the second, left to the web view, must not navigate to the file.
+echo "dropped" >"$out/dropped-file.txt"
+"$drag_file" "$out/dropped-file.txt" 2>"$out/drag.err" &
+drag_pid=$!
+source_wid=""
+wait_for 'source_wid=$(xdotool search --onlyvisible --name "^drag source\$" 2>/dev/null | head -1); [ -n "$source_wid" ]' 100
+drag_over() {
+  xdotool mousemove 1450 200 sleep 0.3 mousedown 1 sleep 0.3
+  for x in 1420 1380 1300 1200 1000 800 600; do xdotool mousemove $x 400 sleep 0.1; done
+  xdotool sleep 0.5 mouseup 1 sleep 0.5
+}
+if [ -n "$source_wid" ]; then
+  xdotool windowmove "$source_wid" 1350 100 sleep 0.5
+  drag_over
+  wait_for 'grep -q "^\"DROP" "$out/app.out"' 50
+  drag_over
+fi
+grep -q '^"DROP text/uri-list' "$out/app.out" && pass "a dropped file reaches the page" ||
+  fail "drop: $(grep '^"DROP' "$out/app.out")"
+wait_for 'grep -q "^\"STAYED" "$out/app.out"' 100
+grep -q '^"STAYED zuvo://localhost/index.html"$' "$out/app.out" &&
+  pass "a file dropped on the web view is not opened in it" || fail "the page left after a drop"
+kill $drag_pid 2>/dev/null
+
 grep '^"PASS' "$out/app.out" | sed 's/^"PASS /ok: page: /; s/"$//'
 while IFS= read -r line; do fail "page: $line"; done < <(grep '^"FAIL' "$out/app.out")
 grep -q '^LAUNCH https://example.com/a$' "$out/app.out" && pass "open_url reached the launcher" ||
@@ -107,9 +132,10 @@ exit_status_of $app_pid
 [ $status = 0 ] && pass "closing the window exits 0" || fail "exit status after close: $status"
 leaks=$(find "$out/home" -mindepth 1 -name 'leak*' 2>/dev/null; find "$out/home" -mindepth 1 -path '*Downloads*' 2>/dev/null)
 [ -z "$leaks" ] && pass "no download was written" || fail "written: $leaks"
-# The web view's data store (its cache folders) stays; nothing of the sandbox does.
-left=$(cd "$out/cache" && find . -mindepth 1 \( -name '.flatpak' -o -name 'zuvo-runtime-*' -o -name 'at-spi*' \
-  -o -name '*-proxy-*' -o -name 'dbus-1' \) -print 2>/dev/null)
+# The web view's data store (its cache folders) stays, and so do the folders of
+# the desktop buses the run may have started; nothing of WebKit's sandbox does.
+left=$(cd "$out/cache" && find . -mindepth 1 \( -name '.flatpak' -o -name 'zuvo-runtime-*' \
+  -o -path './webkitgtk/*-proxy-*' -o -path './webkitgtk/at-spi-bus*' \) -print 2>/dev/null)
 [ -z "$left" ] && pass "no sandbox folder left behind" || fail "left behind: $left"
 
 # 3. The application menu: About shows the package, Quit (Ctrl+Q) exits 0.

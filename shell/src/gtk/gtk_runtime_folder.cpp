@@ -43,13 +43,18 @@ runtime_folder::runtime_folder() {
   std::string pattern = cache + "/zuvo-runtime-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return;  // WebKit then falls back as before
   path_ = pattern;
+  // WebKit's sandbox binds the accessibility bus folder of the runtime folder
+  // whenever an accessibility bus is around, and cannot start a page when the
+  // folder is missing.
+  ::mkdir((path_ + "/at-spi").c_str(), 0700);
+  // GLib reads the variable once and keeps the answer, so WebKit in this
+  // process uses the folder; the variable itself goes again, so that programs
+  // started from here that outlive the process (a D-Bus session bus started
+  // for the display, its accessibility bus) never point into a folder that
+  // will be gone.
   ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-  // Without a session there is no session bus either. Left to itself, D-Bus
-  // would start one for the display, with an accessibility bus whose socket
-  // lies in this folder, and both would outlive the process: the next start
-  // would find them pointing into a folder that is gone, and WebKit's
-  // sandbox cannot start a page then.
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  g_get_user_runtime_dir();
+  ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 runtime_folder::~runtime_folder() {

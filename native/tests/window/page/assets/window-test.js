@@ -274,8 +274,27 @@ function runAsFrame() {
   }
 }
 
+// What is dropped on the page reaches it; the test drags a file over from
+// another program after the checks. The first drop is the page's; the next is
+// left to the web view, which must not navigate to the file: the page reports
+// that it is still here a moment later.
+function listenForDrops() {
+  const over = (e) => e.preventDefault();
+  const drop = (e) => {
+    e.preventDefault();
+    window.removeEventListener("dragover", over);
+    window.removeEventListener("drop", drop);
+    // WebKit hides a file's address from the page; the kinds of data show the drop.
+    report(`DROP ${e.dataTransfer ? [...e.dataTransfer.types].join(",") : "without data"}`);
+    setTimeout(() => report(`STAYED ${location.href}`), 4000);
+  };
+  window.addEventListener("dragover", over);
+  window.addEventListener("drop", drop);
+}
+
 if (window !== window.top) {
   runAsFrame();
 } else {
+  listenForDrops();
   run().catch((e) => report(`FAIL page script: ${e}`).then(() => report("DONE 1")));
 }
