@@ -167,6 +167,65 @@ TEST(ServeAssetHeaders, carryOnlyTheTypeAndTheShellsOwnOrigin) {
   EXPECT_EQ(response.header("content-security-policy"), "");
 }
 
+// A request as the engine hands it over: the whole address, and its path part.
+shell::request request_for(std::string uri) {
+  shell::request req;
+  req.path = std::string(shell::uri_path(uri));
+  req.uri = std::move(uri);
+  return req;
+}
+
+TEST(ServeAssetHost, onlyTheShellsOwnHostIsAnsweredFromTheTable) {
+  const std::vector<std::pair<std::string, std::string>> own = {
+      {"zuvo://localhost/assets/index-DIBF1awj.js", script},
+      {"zuvo://localhost/", index_html},
+      {"zuvo://localhost", index_html},
+      {"zuvo://localhost?x=1", index_html},
+      {"zuvo://localhost#top", index_html},
+  };
+  for (const auto& [uri, body] : own) {
+    const auto response = shell::serve_asset(site().table(), request_for(uri));
+    EXPECT_EQ(response.status, 200) << uri;
+    EXPECT_EQ(shell_test::to_string(response.body), body) << uri;
+    EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "zuvo://localhost") << uri;
+  }
+}
+
+TEST(ServeAssetHost, anyOtherHostIsNotFoundAndNothingIsLookedUp) {
+  // "/missing" would leave three fallback lines in the log had the table been asked.
+  const std::vector<std::string> foreign = {
+      "zuvo://evil/index.html",
+      "zuvo://evil/missing",
+      "zuvo://localhost.evil/missing",
+      "zuvo://localhost.evil",
+      "zuvo://LOCALHOST?",
+      "zuvo://LocalHost/missing",
+      "zuvo://x@localhost/missing",
+      "zuvo://localhost@evil/missing",
+      "zuvo://localhost:8080/missing",
+      "zuvo://localhost:/missing",
+      "zuvo://localhost%2e/missing",
+      "zuvo://localhost\\evil/missing",
+      "zuvo:///missing",
+      "zuvo:/localhost/missing",
+      "ZUVO://localhost/missing",
+      "https://localhost/missing",
+      "",
+  };
+  for (const auto& uri : foreign) {
+    captured_log capture;
+    const auto response =
+        shell::serve_asset(site().table(), request_for(uri), shell::app_origin, capture.log);
+    EXPECT_EQ(response.status, 404) << uri;
+    EXPECT_EQ(response.mime_type, "text/plain") << uri;
+    EXPECT_EQ(shell_test::to_string(response.body), "not found") << uri;
+    EXPECT_EQ(response.headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/plain"}}))
+        << uri;
+    EXPECT_TRUE(capture.lines.empty()) << uri;
+  }
+}
+
 TEST(NormalizeAssetPath, followsTheResolutionSteps) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/", "index.html"},

@@ -28,4 +28,12 @@ std::string percent_decode_utf8(std::string_view text);
 response serve_asset(const EmbeddedAssetTable& table, std::string_view request_path,
                      std::string_view origin = app_origin, logger& log = default_logger());
 
+/// Serves `req` from `table` when it is addressed to `origin` itself (see
+/// is_under_origin): the address as the engine hands it, compared byte for
+/// byte, so another host, a user-info part or a port never matches. Any other
+/// request is answered not found: 404 text/plain "not found", without
+/// Access-Control-Allow-Origin, and the table is not read. Pure, like the above.
+response serve_asset(const EmbeddedAssetTable& table, const request& req,
+                     std::string_view origin = app_origin, logger& log = default_logger());
+
 }  // namespace shell
