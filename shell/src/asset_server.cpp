@@ -5,9 +5,12 @@
 namespace shell {
 namespace {
 
+// The path is the page's, percent-decoded: it may hold any byte, so the log
+// gets it escaped.
 std::string fallback_line(std::string_view path, std::string_view target) {
   std::string line = "Asset `";
-  line.append(path).append("` not found; fallback to ").append(target);
+  line.append(escape_for_log(path)).append("` not found; fallback to ");
+  line.append(escape_for_log(target));
   return line;
 }
 
@@ -58,8 +61,9 @@ response serve_asset(const EmbeddedAssetTable& table, std::string_view request_p
     body = table.get("/index.html");
   }
   if (!body) {
-    std::string message = "asset not found: " + path;
-    log.error(message);
+    // The page gets the path as it asked for it; only the log line is escaped.
+    const std::string message = "asset not found: " + path;
+    log.error("asset not found: " + escape_for_log(path));
     return make_response(500, "text/plain", {message.begin(), message.end()}, origin);
   }
   const std::string_view mime_type = content_type(path, *body);

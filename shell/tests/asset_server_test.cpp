@@ -159,6 +159,34 @@ TEST(ServeAssetFailure, withoutAnIndexPageTheAnswerIs500AndTheFailureIsLogged) {
   EXPECT_EQ(capture.lines.back(), "ERROR asset not found: missing");
 }
 
+TEST(ServeAssetLog, aDecodedPathCanNeitherCutNorForgeALogLine) {
+  // %0A would start a forged line, %00 would end the line early in a C sink.
+  captured_log capture;
+  const auto response =
+      shell::serve_asset(site().table(), "/x%0A[shell ERROR] forged%00%0D%09%1B%7F%5Cn",
+                         shell::app_origin, capture.log);
+  EXPECT_EQ(shell_test::to_string(response.body), index_html);
+  const std::string shown = R"(x\n[shell ERROR] forged\x00\r\t\x1b\x7f\\n)";
+  EXPECT_EQ(capture.lines,
+            (std::vector<std::string>{
+                "DEBUG Asset `" + shown + "` not found; fallback to " + shown + ".html",
+                "DEBUG Asset `" + shown + "` not found; fallback to " + shown + "/index.html",
+                "DEBUG Asset `" + shown + "` not found; fallback to index.html",
+            }));
+}
+
+TEST(ServeAssetLog, theFailureLineIsEscapedButThePageGetsThePathAsItAsked) {
+  asset_fixture no_index({{"/app.js", script}});
+  captured_log capture;
+  capture.log.set_threshold(shell::log_level::error);
+  const auto response =
+      shell::serve_asset(no_index.table(), "/a%0Ab%00c%5C", shell::app_origin, capture.log);
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(shell_test::to_string(response.body),
+            "asset not found: " + std::string("a\nb\0c\\", 6));
+  EXPECT_EQ(capture.lines, std::vector<std::string>{R"(ERROR asset not found: a\nb\x00c\\)"});
+}
+
 TEST(ServeAssetHeaders, carryOnlyTheTypeAndTheShellsOwnOrigin) {
   const auto response = shell::serve_asset(site().table(), "/assets/index-DIBF1awj.js");
   EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
