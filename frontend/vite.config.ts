@@ -1,6 +1,7 @@
 // Builds the desk's web document into dist/ at the repository root: one page,
 // one script module, one stylesheet and the font subsets, with content-hashed
-// names. Two build settings come from the environment:
+// names, beside the page icon and the files of public/ (the two logos), which
+// keep their names. Two build settings come from the environment:
 //   API_BASE_URL   the Collections service origin
 //   AGENT_ROSTER   the agent roster file the sign-in screen checks against
 // A development build falls back to the local service and the demo roster;

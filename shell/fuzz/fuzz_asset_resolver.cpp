@@ -1,6 +1,7 @@
 // Feeds arbitrary request paths to the resolver. Every path must resolve to a
 // 200 answer from the table (the table has an index page), never crash, and
-// the decoded path must be valid UTF-8.
+// the decoded path must be valid UTF-8. Taken as a whole address, only the
+// shell's own host is answered from the table.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -23,7 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto response = shell::serve_asset(table, path, shell::app_origin, quiet);
   if (response.status != 200 || response.body.empty() || response.mime_type.empty()) std::abort();
-  (void)shell::uri_path(path);
-  (void)shell::is_under_origin(path);
+
+  // The same bytes as a whole address: served only on the shell's own host,
+  // and never with a grant to any origin otherwise.
+  shell::request req;
+  req.uri = path;
+  req.path = shell::uri_path(path);
+  const auto by_address = shell::serve_asset(table, req, shell::app_origin, quiet);
+  const bool own = shell::is_under_origin(path);
+  if (by_address.status != (own ? 200 : 404)) std::abort();
+  if (!own && !by_address.header("Access-Control-Allow-Origin").empty()) std::abort();
   return 0;
 }

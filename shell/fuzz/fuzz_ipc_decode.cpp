@@ -1,6 +1,6 @@
 // Feeds arbitrary bridge messages to the decoder, then reads arguments the way
 // the commands do. Malformed input must come back as an error, never a crash
-// or an exception.
+// or an exception, and whatever is read back is valid UTF-8.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -41,10 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shell_fuzz::is_valid_utf8(message.error().message)) std::abort();
     return 0;
   }
+  // Every text handed on is valid UTF-8: a string the page sent with a lone
+  // surrogate is refused when read, never passed on altered or ill-formed.
+  if (!shell_fuzz::is_valid_utf8(message->cmd)) std::abort();
   const auto& args = message->args;
   if (auto name = shell::args::get<std::string>(args, message->cmd, "name");
-      !name && !shell_fuzz::is_valid_utf8(name.error().message))
+      name ? !shell_fuzz::is_valid_utf8(*name) : !shell_fuzz::is_valid_utf8(name.error().message))
     std::abort();
+  // A value taken whole holds no marked string and writes out as JSON text (the
+  // strict dump throws on ill-formed UTF-8, which the fuzzer reports).
+  if (auto whole = shell::args::get<nlohmann::json>(args, message->cmd, "payload")) {
+    if (shell::find_lone_surrogate_string(*whole) != nullptr) std::abort();
+    (void)whole->dump();
+  }
   (void)shell::args::get<std::optional<std::string>>(args, message->cmd, "url");
   (void)shell::args::get<bool>(args, message->cmd, "flag");
   (void)shell::args::get<std::int64_t>(args, message->cmd, "x");

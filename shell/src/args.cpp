@@ -31,7 +31,7 @@ std::string describe_found(const nlohmann::json& found) {
     case value_t::object:
       return "map";
     case value_t::binary:
-      return "byte array";
+      return is_lone_surrogate_string(found) ? "string with a lone surrogate" : "byte array";
     case value_t::discarded:
       break;
   }

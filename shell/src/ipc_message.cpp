@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "lone_surrogates.hpp"
+
 namespace shell {
 namespace {
 
@@ -37,12 +39,35 @@ bool nesting_within_limit(std::string_view text) {
   return true;
 }
 
+// Parses the text once its lone surrogates are repaired, turning each string
+// value that held one into the marked value (keys keep the U+FFFD). The
+// parser's callback sees keys and string values in text order, the order in
+// which the repair counted them.
+nlohmann::json parse_repaired(const surrogate_repair& repair) {
+  std::size_t ordinal = 0;
+  auto next_tainted = repair.tainted.begin();
+  auto mark = [&](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    const bool is_key = event == nlohmann::json::parse_event_t::key;
+    if (!is_key && !(event == nlohmann::json::parse_event_t::value && parsed.is_string()))
+      return true;
+    const bool tainted = next_tainted != repair.tainted.end() && *next_tainted == ordinal;
+    if (tainted) ++next_tainted;
+    ++ordinal;
+    if (tainted && !is_key) parsed = lone_surrogate_string(parsed.get_ref<const std::string&>());
+    return true;
+  };
+  return nlohmann::json::parse(repair.text, mark, /*allow_exceptions=*/false);
+}
+
 }  // namespace
 
 result<ipc_message> decode_ipc_message(std::string_view text) {
   if (text.size() > max_ipc_message_size) return invalid("larger than 16 MiB");
   if (!nesting_within_limit(text)) return invalid("nested too deeply");
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const surrogate_repair repair = find_lone_surrogates(text);
+  auto json = repair.tainted.empty()
+                  ? nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false)
+                  : parse_repaired(repair);
   if (json.is_discarded()) return invalid("not JSON");
   if (!json.is_object()) return invalid("not a JSON object");
 

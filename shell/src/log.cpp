@@ -1,7 +1,6 @@
 #include "shell/log.hpp"
 
 #include <cstdio>
-#include <string>
 
 namespace shell {
 
@@ -53,6 +52,30 @@ void logger::stderr_sink(log_level level, std::string_view line) {
 logger& default_logger() {
   static logger instance(log_level::info);
   return instance;
+}
+
+std::string escape_for_log(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out.append("\\\\");
+    } else if (c == '\n') {
+      out.append("\\n");
+    } else if (c == '\r') {
+      out.append("\\r");
+    } else if (c == '\t') {
+      out.append("\\t");
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out.append("\\x").push_back(hex[byte >> 4]);
+      out.push_back(hex[byte & 0xf]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace shell

@@ -159,12 +159,99 @@ TEST(ServeAssetFailure, withoutAnIndexPageTheAnswerIs500AndTheFailureIsLogged) {
   EXPECT_EQ(capture.lines.back(), "ERROR asset not found: missing");
 }
 
+TEST(ServeAssetLog, aDecodedPathCanNeitherCutNorForgeALogLine) {
+  // %0A would start a forged line, %00 would end the line early in a C sink.
+  captured_log capture;
+  const auto response =
+      shell::serve_asset(site().table(), "/x%0A[shell ERROR] forged%00%0D%09%1B%7F%5Cn",
+                         shell::app_origin, capture.log);
+  EXPECT_EQ(shell_test::to_string(response.body), index_html);
+  const std::string shown = R"(x\n[shell ERROR] forged\x00\r\t\x1b\x7f\\n)";
+  EXPECT_EQ(capture.lines,
+            (std::vector<std::string>{
+                "DEBUG Asset `" + shown + "` not found; fallback to " + shown + ".html",
+                "DEBUG Asset `" + shown + "` not found; fallback to " + shown + "/index.html",
+                "DEBUG Asset `" + shown + "` not found; fallback to index.html",
+            }));
+}
+
+TEST(ServeAssetLog, theFailureLineIsEscapedButThePageGetsThePathAsItAsked) {
+  asset_fixture no_index({{"/app.js", script}});
+  captured_log capture;
+  capture.log.set_threshold(shell::log_level::error);
+  const auto response =
+      shell::serve_asset(no_index.table(), "/a%0Ab%00c%5C", shell::app_origin, capture.log);
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(shell_test::to_string(response.body),
+            "asset not found: " + std::string("a\nb\0c\\", 6));
+  EXPECT_EQ(capture.lines, std::vector<std::string>{R"(ERROR asset not found: a\nb\x00c\\)"});
+}
+
 TEST(ServeAssetHeaders, carryOnlyTheTypeAndTheShellsOwnOrigin) {
   const auto response = shell::serve_asset(site().table(), "/assets/index-DIBF1awj.js");
   EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>>{
                                   {"Content-Type", "text/javascript"},
                                   {"Access-Control-Allow-Origin", "zuvo://localhost"}}));
   EXPECT_EQ(response.header("content-security-policy"), "");
+}
+
+// A request as the engine hands it over: the whole address, and its path part.
+shell::request request_for(std::string uri) {
+  shell::request req;
+  req.path = std::string(shell::uri_path(uri));
+  req.uri = std::move(uri);
+  return req;
+}
+
+TEST(ServeAssetHost, onlyTheShellsOwnHostIsAnsweredFromTheTable) {
+  const std::vector<std::pair<std::string, std::string>> own = {
+      {"zuvo://localhost/assets/index-DIBF1awj.js", script},
+      {"zuvo://localhost/", index_html},
+      {"zuvo://localhost", index_html},
+      {"zuvo://localhost?x=1", index_html},
+      {"zuvo://localhost#top", index_html},
+  };
+  for (const auto& [uri, body] : own) {
+    const auto response = shell::serve_asset(site().table(), request_for(uri));
+    EXPECT_EQ(response.status, 200) << uri;
+    EXPECT_EQ(shell_test::to_string(response.body), body) << uri;
+    EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "zuvo://localhost") << uri;
+  }
+}
+
+TEST(ServeAssetHost, anyOtherHostIsNotFoundAndNothingIsLookedUp) {
+  // "/missing" would leave three fallback lines in the log had the table been asked.
+  const std::vector<std::string> foreign = {
+      "zuvo://evil/index.html",
+      "zuvo://evil/missing",
+      "zuvo://localhost.evil/missing",
+      "zuvo://localhost.evil",
+      "zuvo://LOCALHOST?",
+      "zuvo://LocalHost/missing",
+      "zuvo://x@localhost/missing",
+      "zuvo://localhost@evil/missing",
+      "zuvo://localhost:8080/missing",
+      "zuvo://localhost:/missing",
+      "zuvo://localhost%2e/missing",
+      "zuvo://localhost\\evil/missing",
+      "zuvo:///missing",
+      "zuvo:/localhost/missing",
+      "ZUVO://localhost/missing",
+      "https://localhost/missing",
+      "",
+  };
+  for (const auto& uri : foreign) {
+    captured_log capture;
+    const auto response =
+        shell::serve_asset(site().table(), request_for(uri), shell::app_origin, capture.log);
+    EXPECT_EQ(response.status, 404) << uri;
+    EXPECT_EQ(response.mime_type, "text/plain") << uri;
+    EXPECT_EQ(shell_test::to_string(response.body), "not found") << uri;
+    EXPECT_EQ(response.headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/plain"}}))
+        << uri;
+    EXPECT_TRUE(capture.lines.empty()) << uri;
+  }
 }
 
 TEST(NormalizeAssetPath, followsTheResolutionSteps) {

@@ -30,4 +30,21 @@ TEST(Logger, anEmptySinkDiscardsAndTheStderrSinkNamesTheLevel) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[shell WARN] disk almost full\n");
 }
 
+TEST(EscapeForLog, writesControlBytesAndBackslashesAsEscapes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"assets/caf\xc3\xa9 1.js", "assets/caf\xc3\xa9 1.js"},  // printable and UTF-8 kept
+      {"a\nb", R"(a\nb)"},
+      {"a\r\n", R"(a\r\n)"},
+      {"\t", R"(\t)"},
+      {std::string("a\0b", 3), R"(a\x00b)"},
+      {"\x01\x1f\x7f", R"(\x01\x1f\x7f)"},
+      {"\x1b[31m", R"(\x1b[31m)"},
+      {R"(a\nb)", R"(a\\nb)"},  // a backslash and an n stay told apart from a newline
+      {R"(\x00)", R"(\\x00)"},
+      {"\x80\xff", "\x80\xff"},
+      {"", ""},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(shell::escape_for_log(text), expected);
+}
+
 }  // namespace

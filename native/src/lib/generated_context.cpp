@@ -1,6 +1,7 @@
 // The shipped program's context, with the front end that the build embedded,
-// and the start-up that uses it. Kept apart from the rest of the library so
-// that test builds can link the same assembly around another page.
+// and the start-up that uses it. Its own archive (zuvo_shipped) beside the
+// rest of the library, so that test builds can link the same assembly around
+// another page.
 #include "command_handler.hpp"
 #include "context.hpp"
 #include "run.hpp"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_handler.hpp"
+#include "shell/ipc_message.hpp"
 
 namespace {
 
@@ -31,6 +32,13 @@ outcome handle(std::string command, shell::payload args) {
 
 std::string greeting(const std::string& name) {
   return "Hello, " + name + "! You've been greeted from the native side.";
+}
+
+// The arguments of a message as the page's bridge sends it (a message the
+// bridge refuses gives arguments without `name`).
+shell::payload sent(const std::string& message) {
+  auto decoded = shell::decode_ipc_message(message);
+  return decoded ? decoded->args : shell::payload(json{{"refused", decoded.error().message}});
 }
 
 std::string invalid(const std::string& detail) {
@@ -74,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                    invalid("invalid type: null, expected a string")},
         greet_case{"boolean", json{{"name", true}}, false,
                    invalid("invalid type: boolean `true`, expected a string")},
+        // JSON.stringify({id: 1, cmd: "greet", args: {name: "\ud800"}})
+        greet_case{"lone_surrogate", sent(R"({"id":1,"cmd":"greet","args":{"name":"\ud800"}})"),
+                   false, invalid("invalid type: string with a lone surrogate, expected a string")},
+        greet_case{"surrogate_pair",
+                   sent(R"({"id":1,"cmd":"greet","args":{"name":"\ud83d\ude00"}})"), true,
+                   greeting("\xf0\x9f\x98\x80")},
         greet_case{"bytes", shell::byte_buffer{1, 2}, false,
                    invalid("command greet expected a value for key name but the IPC call used "
                            "a bytes payload")}),

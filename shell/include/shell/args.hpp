@@ -28,7 +28,7 @@ std::string invalid_args_text(std::string_view key, std::string_view command,
                               std::string_view detail);
 
 /// How a JSON value is named in a mismatch text: "integer `42`", "floating point `1.5`",
-/// "string \"x\"", "boolean `true`", "null", "sequence", "map".
+/// "string \"x\"", "boolean `true`", "null", "sequence", "map", "string with a lone surrogate".
 std::string describe_found(const nlohmann::json& found);
 
 /// How to read one argument type from JSON. Specialised below for the supported types.
@@ -70,12 +70,20 @@ struct value_reader<std::uint64_t> {
   static std::optional<std::uint64_t> read(const nlohmann::json& j);
 };
 
-/// Any JSON value, taken as it is.
+/// Any JSON value, taken as it is, unless it holds a string with a lone
+/// surrogate anywhere: passed on (to another page, say), that string would
+/// arrive as a binary object instead of the text that was sent.
 template <>
 struct value_reader<nlohmann::json> {
   static constexpr std::string_view expected = "any value";
-  static bool kind_matches(const nlohmann::json&) { return true; }
+  static bool kind_matches(const nlohmann::json& j) {
+    return find_lone_surrogate_string(j) == nullptr;
+  }
   static std::optional<nlohmann::json> read(const nlohmann::json& j) { return j; }
+  /// What a mismatch names: the offending string, not its container.
+  static const nlohmann::json& culprit(const nlohmann::json& j) {
+    return *find_lone_surrogate_string(j);
+  }
 };
 
 namespace detail {
@@ -98,6 +106,9 @@ result<T> convert(const nlohmann::json& value, std::string_view command, std::st
   const bool kind_ok = reader::kind_matches(value);
   if (kind_ok) {
     if (auto read = reader::read(value)) return std::move(*read);
+  }
+  if constexpr (requires { reader::culprit(value); }) {
+    if (!kind_ok) return mismatch(reader::culprit(value), reader::expected, false, command, key);
   }
   return mismatch(value, reader::expected, kind_ok, command, key);
 }

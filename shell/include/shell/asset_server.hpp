@@ -23,9 +23,18 @@ std::string percent_decode_utf8(std::string_view text);
 /// `table`: the file itself, else path.html, else path/index.html, else
 /// /index.html (a debug line for each miss); 200 with Content-Type and
 /// Access-Control-Allow-Origin = `origin`. When even /index.html is missing:
-/// 500 text/plain "asset not found: <path>", logged at error level. Pure: any
+/// 500 text/plain "asset not found: <path>", logged at error level. Log lines
+/// carry the path through escape_for_log, the body as it is. Pure: any
 /// thread, no window; the path only ever indexes the table.
 response serve_asset(const EmbeddedAssetTable& table, std::string_view request_path,
+                     std::string_view origin = app_origin, logger& log = default_logger());
+
+/// Serves `req` from `table` when it is addressed to `origin` itself (see
+/// is_under_origin): the address as the engine hands it, compared byte for
+/// byte, so another host, a user-info part or a port never matches. Any other
+/// request is answered not found: 404 text/plain "not found", without
+/// Access-Control-Allow-Origin, and the table is not read. Pure, like the above.
+response serve_asset(const EmbeddedAssetTable& table, const request& req,
                      std::string_view origin = app_origin, logger& log = default_logger());
 
 }  // namespace shell

@@ -5,6 +5,9 @@
 //   {"id": <non-negative integer>, "cmd": "<command>", "bytes": "<base64 of a raw payload>"}
 // "args" may be omitted (an empty object is assumed); "args" and "bytes" exclude each other;
 // any other member is an error. "id" is the page's own call number, echoed in the answer.
+// A string value with a lone UTF-16 surrogate escape (JSON.stringify writes one
+// for a JavaScript string such as "\ud800") is kept as a marked value that every
+// string read refuses (payload.hpp); in a key it becomes U+FFFD.
 #pragma once
 
 #include <cstddef>

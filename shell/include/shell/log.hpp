@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -47,5 +48,10 @@ class logger {
 
 /// The process-wide logger of the shell, threshold `info`, writing to standard error.
 logger& default_logger();
+
+/// `text` made safe to put in a log line: control bytes (00–1F, 7F) become
+/// \n, \r, \t or \xNN and a backslash becomes \\, so a text from a page can
+/// neither cut a line short nor forge another; all other bytes stay as they are.
+std::string escape_for_log(std::string_view text);
 
 }  // namespace shell
