@@ -58,7 +58,7 @@ void runtime::window_closed(std::string_view label) {
 void runtime::exit(int status) { backend_.quit(status); }
 
 response runtime::serve(const request& req) const {
-  return serve_asset(context_.assets, req.path, app_origin, log_);
+  return serve_asset(context_.assets, req, app_origin, log_);
 }
 
 void runtime::receive(window& from, std::string_view origin, std::string_view message,

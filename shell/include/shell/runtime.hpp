@@ -53,7 +53,8 @@ class runtime {
   /// Ends the event loop; the process then exits with `status`.
   void exit(int status);
 
-  /// Answers a request to the shell's own scheme from the embedded files. Any thread.
+  /// Answers a request to the shell's own scheme from the embedded files; a
+  /// host other than the shell's own is not found. Any thread.
   [[nodiscard]] response serve(const request& req) const;
   /// Takes one raw bridge message from a document in `from`'s web view and
   /// answers it through `answer`, exactly once, whatever the text holds.

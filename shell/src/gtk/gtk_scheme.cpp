@@ -3,7 +3,6 @@
 #include <webkit/webkit.h>
 
 #include "gtk_platform.hpp"
-#include "shell/asset_server.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -16,9 +15,7 @@ void on_request(WebKitURISchemeRequest* engine_request, gpointer data) {
   if (const char* method = webkit_uri_scheme_request_get_http_method(engine_request)) {
     req.method = method;
   }
-  // The table is asked only for the shell's own host; every other host of the
-  // scheme is not found. (runtime::serve passes on the path alone.)
-  response res = serve_asset(rt->context().assets, req, app_origin, rt->log());
+  response res = rt->serve(req);
 
   // The engine reads the body after this returns, so it moves into the bytes' owner.
   auto* body = new std::vector<std::uint8_t>(std::move(res.body));

@@ -74,6 +74,9 @@ async function run() {
   await check("greet without name", invoke("greet", {}), invalid("command greet missing required key name"));
   await check("greet with non-object args", invoke("greet", [1]), invalid("command greet missing required key name"));
   await check("greet with a number", invoke("greet", { name: 42 }), invalid("invalid type: integer `42`, expected a string"));
+  await check("greet with a lone surrogate", invoke("greet", { name: "a\ud800b" }),
+    invalid("invalid type: string with a lone surrogate, expected a string"));
+  await check("greet with a surrogate pair", invoke("greet", { name: "\ud83d\ude00" }), greeting("\ud83d\ude00"));
   await check("greet with null", invoke("greet", { name: null }), invalid("invalid type: null, expected a string"));
   await check("greet with bytes", invoke("greet", new Uint8Array([1, 2, 3])),
     invalid("command greet expected a value for key name but the IPC call used a bytes payload"));
@@ -109,6 +112,10 @@ async function run() {
   await check("huge message", rawPost(JSON.stringify({ id: 1, cmd: "greet", args: { name: "x".repeat(17 << 20) } })).then((a) => a.ok), ok(false));
   await check("bad base64", rawPost('{"id":1,"cmd":"greet","bytes":"%%%"}').then((a) => a.ok), ok(false));
   await check("bridge still answers afterwards", invoke("greet", { name: "again" }), greeting("again"));
+
+  // the scheme answers its own host only
+  await check("another host of the scheme is not served",
+    fetch("zuvo://evil/index.html").then((r) => r.status, () => "refused"), ok("refused"));
 
   // the page is the configured size: the menu bar sits above it
   await check("page is 1280x860", Promise.resolve([window.innerWidth, window.innerHeight]), ok([1280, 860]));
