@@ -1,5 +1,6 @@
 #include "gtk_platform.hpp"
 
+#include "gtk_automation.hpp"
 #include "gtk_window.hpp"
 
 namespace shell {
@@ -29,6 +30,7 @@ result<void> gtk_platform::init(runtime& rt, std::optional<menu_bar> menu) {
                              G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   register_scheme(rt);
+  allow_automation(rt.context().package);
   return {};
 }
 
