@@ -56,7 +56,7 @@ let driver;
 let session;
 let input;
 let appPid;
-let results = { passed: 0, failed: 0 };
+const results = { passed: 0, failed: 0 };
 
 const xpathText = (tag, text) => `//${tag}[normalize-space(.)=${JSON.stringify(text)}]`;
 
@@ -91,7 +91,8 @@ const cardText = (title) =>
     title,
   );
 
-async function service_(pathname) {
+/** A GET of the service's own answer, to compare the desk with. */
+async function askService(pathname) {
   const response = await fetch(service.base + pathname, { signal: AbortSignal.timeout(5_000) });
   return { status: response.status, body: await response.json() };
 }
@@ -158,7 +159,9 @@ async function journey() {
 
   await step('WebKitWebDriver starts the WebDriver build and drives its window on the desk origin', async () => {
     const options = { binary: path.resolve(opts.app), args: [] };
-    ({ session } = await Session.open(driver.base, { 'webkitgtk:browserOptions': options }, 30_000));
+    let capabilities;
+    ({ session, capabilities } = await Session.open(driver.base, { 'webkitgtk:browserOptions': options }, 30_000));
+    expectEqual(capabilities.browserName, 'zuvo-agent', 'the browser name the session reports');
     await find('#username', 'css selector', 20_000);
     input = new DeskInput(session, await findWindow(TITLE));
     appPid = input.windowPid();
@@ -172,7 +175,6 @@ async function journey() {
     await input.fill(await find('#username'), AGENT);
     await input.fill(await find('#password'), PASSWORD);
     await input.click(await findButton('Sign in as Collection Agent'));
-    await seeText('Orvu Community Bank', 20_000);
     await find('//h1[normalize-space(.)="Orvu Community Bank"]', 'xpath', 20_000);
     await seeText(`0 payments collected by ${AGENT}.`);
     const badge = await waitFor('the header badge', () =>
@@ -199,7 +201,7 @@ async function journey() {
   });
 
   await step('looks up INV-2024-00847 and sees its amount due in the money format', async () => {
-    ({ body: invoice } = await service_('/api/invoices/INV-2024-00847'));
+    ({ body: invoice } = await askService('/api/invoices/INV-2024-00847'));
     await search('INV-2024-00847');
     await seeText(invoice.patientName);
     const text = await cardText('Invoice Lookup');
@@ -215,7 +217,7 @@ async function journey() {
     await input.click(await findButton('Record Payment'));
     const receipt = await waitFor('the receipt', receiptShown, 10_000);
     const id = receipt.split('\n')[3]?.slice('Receipt   : '.length);
-    ({ body: transaction } = await service_(`/api/transactions/${encodeURIComponent(id)}`));
+    ({ body: transaction } = await askService(`/api/transactions/${encodeURIComponent(id)}`));
     expectEqual(transaction.reference, REFERENCE, 'the service recorded the reference');
     expectEqual(transaction.amount, invoice.amount, 'the service recorded the prefilled amount');
     expectEqual(receipt.split('\n'), receiptLines(transaction), 'receipt lines');
@@ -243,7 +245,7 @@ async function journey() {
   });
 
   await step("looks up an unknown number and shows the service's own error text", async () => {
-    const answer = await service_(`/api/invoices/${UNKNOWN_INVOICE}`);
+    const answer = await askService(`/api/invoices/${UNKNOWN_INVOICE}`);
     expectEqual(answer.status, 404, 'the service answer for an unknown number');
     await search(UNKNOWN_INVOICE, 'enter');
     await seeText(answer.body.error);
@@ -268,7 +270,7 @@ async function journey() {
     await waitFor('the reprinted receipt', receiptShown);
     expectEqual((await receiptShown()).split('\n'), receiptLines(transaction), 'reprinted receipt lines');
     expectEqual(await fieldValue('#reprint'), '', 'reprint field after');
-    const unknown = await service_('/api/transactions/TXN-99999');
+    const unknown = await askService('/api/transactions/TXN-99999');
     await input.fill(field, 'TXN-99999');
     input.key('Return');
     await seeText(unknown.body.error);
@@ -313,7 +315,7 @@ function alive(pid) {
 /** A seeded invoice of 1,000 cedis or more, found by asking the service for the first few. */
 async function findInvoiceOver(floor) {
   for (let n = 1; n <= 200; n += 1) {
-    const { body } = await service_(`/api/invoices/INV-2024-${String(n).padStart(5, '0')}`);
+    const { body } = await askService(`/api/invoices/INV-2024-${String(n).padStart(5, '0')}`);
     if (body.amount >= floor && body.amount % 1 !== 0) return body;
   }
   throw new Error(`no seeded invoice of ${floor} cedis or more with pesewas among the first 200`);
