@@ -126,6 +126,8 @@ async function step(name, fn) {
   } catch (error) {
     results.failed += 1;
     console.log(`FAIL: ${name}: ${error.message}`);
+    const desk = appPid === undefined ? 'not seen' : alive(appPid) ? 'running' : 'ended';
+    console.log(`  WebKitWebDriver ${driver.running() ? 'running' : `ended (${driver.exitState()})`}; the desk ${desk}`);
     if (session) await shoot('failure').catch(() => {});
     throw error;
   }
@@ -340,7 +342,10 @@ try {
   // Ending the session closes the window if a failure left it open; after
   // Quit there is no window left to close, and the answer does not matter.
   if (session) await session.close().catch(() => {});
-  if (driver) await driver.stop();
+  if (driver) {
+    if (!driver.running()) console.log(`note: WebKitWebDriver had ended by itself (${driver.exitState()})`);
+    await driver.stop();
+  }
   if (appPid !== undefined && !(await waitFor('the desk to end', () => !alive(appPid), 10_000).catch(() => false))) {
     process.kill(appPid, 'SIGKILL');
     results.failed += 1;

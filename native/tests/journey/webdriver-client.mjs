@@ -24,8 +24,10 @@ async function call(base, method, path, body, limitMs) {
       signal: AbortSignal.timeout(limitMs),
     });
   } catch (error) {
+    const why = error.name === 'TimeoutError' ? `no answer in ${limitMs} ms` : error.message;
+    // fetch hides the socket's own error (refused, reset) in its cause.
     throw new WebDriverError(
-      `${method} ${path}: ${error.name === 'TimeoutError' ? `no answer in ${limitMs} ms` : error.message}`,
+      `${method} ${path}: ${why}${error.cause ? ` (${error.cause.code ?? error.cause.message})` : ''}`,
     );
   }
   const answer = await response.json().catch(() => ({}));

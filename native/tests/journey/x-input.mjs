@@ -67,19 +67,21 @@ export class DeskInput {
   }
 
   /**
-   * Clicks into the field, selects what it holds and types `text` over it,
-   * then waits until the page sees exactly `text` in the field.
+   * Clicks into the field, selects what it holds and deletes it, then types
+   * `text` one key at a time, each once the page has seen the one before, as
+   * a person types. A burst of synthetic keys can lose some on its way
+   * through X and GTK under load; a key that never arrives fails the fill.
    */
   async fill(field, text) {
     await this.click(field);
     await waitFor('the focus in the field', () => this.session.run((e) => document.activeElement === e, field), 5_000);
     xdotool('key', '--clearmodifiers', 'ctrl+a', 'BackSpace');
-    if (text !== '') xdotool('type', '--clearmodifiers', '--delay', '10', '--', text);
-    await waitFor(
-      `the field to read ${JSON.stringify(text)}`,
-      () => this.session.run((e, wanted) => e.value === wanted, field, text),
-      5_000,
-    );
+    const reads = (wanted) => () => this.session.run((e, value) => e.value === value, field, wanted);
+    await waitFor('the field to empty', reads(''), 5_000);
+    for (let i = 0; i < text.length; i += 1) {
+      xdotool('type', '--clearmodifiers', '--', text[i]);
+      await waitFor(`the field to read ${JSON.stringify(text.slice(0, i + 1))}`, reads(text.slice(0, i + 1)), 5_000);
+    }
   }
 
   /** Presses and releases one key (an X keysym name such as Return) where the focus is. */
