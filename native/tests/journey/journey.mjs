@@ -127,7 +127,9 @@ async function step(name, fn) {
     results.failed += 1;
     console.log(`FAIL: ${name}: ${error.message}`);
     const desk = appPid === undefined ? 'not seen' : alive(appPid) ? 'running' : 'ended';
-    console.log(`  WebKitWebDriver ${driver.running() ? 'running' : `ended (${driver.exitState()})`}; the desk ${desk}`);
+    console.log(
+      `  WebKitWebDriver ${driver.running() ? 'running' : `ended (${driver.exitState()})`}; the desk ${desk}`,
+    );
     if (session) await shoot('failure').catch(() => {});
     throw error;
   }

@@ -90,10 +90,6 @@ export class Session {
     return found.map((e) => new Element(this, e[ELEMENT]));
   }
 
-  windowRect() {
-    return this.request('GET', '/window/rect');
-  }
-
   setWindowRect(rect) {
     return this.request('POST', '/window/rect', rect);
   }
@@ -104,7 +100,7 @@ export class Session {
   }
 }
 
-/** A reference to one element of the page; its methods go through the session. */
+/** A reference to one element of the page, passed to page scripts as the element itself. */
 export class Element {
   constructor(session, id) {
     this.session = session;
@@ -114,14 +110,6 @@ export class Element {
   /** The element itself, for a page script's arguments. */
   toJSON() {
     return { [ELEMENT]: this.id };
-  }
-
-  text() {
-    return this.session.request('GET', `/element/${this.id}/text`);
-  }
-
-  property(name) {
-    return this.session.request('GET', `/element/${this.id}/property/${name}`);
   }
 }
 
