@@ -1,14 +1,18 @@
-# The desktop app (native/) on the shell's GTK backend: its real-window test
-# under a virtual X server, its unit tests under the sanitizers, and the
-# start-up bench against a bare WebKitGTK window.
+# The desktop app (native/) on the shell's GTK backend: its real-window tests
+# under a virtual X server (the window test and the agent's journey driven by
+# WebKitWebDriver), its unit tests and window tests under the sanitizers, and
+# the start-up bench against a bare WebKitGTK window.
 #
-#   make native-window-test  the window test of build/ (CTest label "window")
+#   make native-window-test  the window tests of build/ (CTest label "window")
 #   make native-asan         the app's and the runtime's unit tests in build-asan/
+#   make native-asan-window  the window tests of build-asan/
 #   make native-bench        first paint and memory of build/bin/zuvo-agent against the floor
 
 NATIVE_BENCH_ROUNDS ?= 5
 
-.PHONY: native-window-test native-asan native-bench
+NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close zuvo-agent-webdriver zuvo-collections
+
+.PHONY: native-window-test native-asan native-asan-window native-bench
 
 native-window-test:
 	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
@@ -20,9 +24,20 @@ native-asan: shell-dist build-asan/build.ninja
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $$t --gtest_brief=1; \
 	done
 
+# Leak detection is off here: GTK, GLib, fontconfig and WebKit keep what they
+# allocate for the life of the process, and everything the program allocates
+# after start-up is allocated under the GLib main loop, so suppressing those
+# libraries would suppress our own leaks too (the unit tests above keep leak
+# detection on). A memory error still stops the program at once, and so does
+# undefined behaviour; the journey reads the desk's reports from its log.
+native-asan-window: shell-dist build-asan/build.ninja
+	@cmake --build build-asan -j $(JOBS) --target $(NATIVE_WINDOW_PROGRAMS)
+	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+	  xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-asan -L window --output-on-failure
+
 native-bench:
 	@cmake --build build -j $(JOBS) --target zuvo-agent native_bench_floor paint_watch
 	@native/bench/startup_bench.sh build $(NATIVE_BENCH_ROUNDS)
 
-TEST_STEPS += native-window-test native-asan
+TEST_STEPS += native-window-test native-asan native-asan-window
 BENCH_STEPS += native-bench

@@ -6,3 +6,11 @@ pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk4 gtk4-x11 webkitgtk-6.0
 add_library(shell STATIC ${shell_backend_sources} ${shell_app_builder_source})
 target_include_directories(shell PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell PUBLIC shell_core PRIVATE PkgConfig::SHELL_GTK)
+
+# WebKit's remote automation for the WebDriver test build: gtk_automation.cpp
+# again, with ZUVO_WEBDRIVER. A program that links this object gets it in
+# place of the stub that `shell` holds (see gtk_automation.hpp); the shipped
+# program never links it.
+add_library(shell_webdriver OBJECT ${CMAKE_CURRENT_LIST_DIR}/gtk_automation.cpp)
+target_compile_definitions(shell_webdriver PRIVATE ZUVO_WEBDRIVER)
+target_link_libraries(shell_webdriver PUBLIC shell PRIVATE PkgConfig::SHELL_GTK)

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "gtk_automation.hpp"
 #include "gtk_window.hpp"
 
 namespace shell {
@@ -34,6 +35,7 @@ result<void> gtk_platform::init(runtime& rt, std::optional<menu_bar> menu) {
                              G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   register_scheme(rt);
+  allow_automation(rt.context().package);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gtk_automation.hpp"
 #include "shell/scheme.hpp"
 #include "shell/ui_thread.hpp"
 
@@ -36,8 +37,7 @@ monitor_info describe(GdkMonitor* m) {
 
 WebKitWebView* make_view(const WindowSettings& s) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  auto* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
+  WebKitWebView* view = new_web_view(manager);
   g_object_unref(manager);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !s.javascriptDisabled);
