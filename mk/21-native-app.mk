@@ -10,7 +10,8 @@
 
 NATIVE_BENCH_ROUNDS ?= 5
 
-NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close zuvo-agent-webdriver zuvo-collections
+NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close drag_file \
+  zuvo-agent-webdriver zuvo-collections
 
 .PHONY: native-window-test native-asan native-asan-window native-bench
 
