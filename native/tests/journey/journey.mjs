@@ -107,12 +107,45 @@ function expectTrue(condition, what) {
   if (!condition) throw new Error(what);
 }
 
+/**
+ * WebKit's screenshot of the view waits for the page's next drawing, and
+ * without compositing WebKit draws only what changed: on a page at rest (no
+ * caret, no hover, no scroll since the last drawing) that drawing never comes
+ * and the screenshot never answers. An empty, transparent 1x1 element moved
+ * by a pixel every frame gives WebKit something to draw and shows nothing;
+ * the function this returns takes it away again.
+ */
+async function keepDrawing() {
+  await session.run(() => {
+    const dot = document.createElement('div');
+    dot.style.cssText = 'position:fixed;top:0;left:0;width:1px;height:1px;pointer-events:none';
+    document.body.append(dot);
+    let frame;
+    const move = (n) => {
+      dot.style.left = `${n % 2}px`;
+      frame = requestAnimationFrame(() => move(n + 1));
+    };
+    move(0);
+    window.__journeyStopDrawing = () => {
+      cancelAnimationFrame(frame);
+      dot.remove();
+      delete window.__journeyStopDrawing;
+    };
+  });
+  return () => session.run(() => window.__journeyStopDrawing?.());
+}
+
 /** Saves what WebKit draws of the page, from its top unless `scrolled`, and the whole screen. */
 async function shoot(name, scrolled = false) {
   input?.parkPointer();
   if (!scrolled) await session.run(() => window.scrollTo(0, 0));
   const file = path.join(out, `${name}.png`);
-  writeFileSync(file, await session.screenshot());
+  const stopDrawing = await keepDrawing();
+  try {
+    writeFileSync(file, await session.screenshot());
+  } finally {
+    await stopDrawing();
+  }
   // The whole X screen too: title bar, menu bar and the window as placed.
   spawnSync('import', ['-window', 'root', path.join(out, `${name}-screen.png`)], { timeout: 10_000 });
 }
