@@ -21,7 +21,8 @@ measure() {  # $1 label, $2 program; appends the run's figures, one line per rou
   xvfb-run -a -s "-screen 0 1600x1000x24" timeout -k 5 "$limit" "$program" >"$log" 2>"$out/run.err" ||
     status=$?
   if ! grep -q '^DONE' "$log"; then
-    echo "bridge-bench: $label did not finish (status $status): $(tail -2 "$out/run.err" | tr '\n' ' ')" >&2
+    echo "bridge-bench: $label did not finish (exit status $status):" \
+      "$(cat "$log" "$out/run.err" | grep -v '^\(latency\|sequential\|pipelined\) ' | tail -3 | tr '\n' ' ')" >&2
   fi
   grep '^FAIL' "$log" | sed "s/^/bridge-bench: $label: /" >&2 || true
   # One line per round: p50 p99 back-to-back/s in-flight/s (NA where missing).

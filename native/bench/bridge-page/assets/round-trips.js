@@ -21,6 +21,23 @@ function percentile(sorted, p) {
   return sorted[Math.max(0, Math.ceil(p * sorted.length) - 1)];
 }
 
+// Calls answered so far, for the watchdog: a run that stops getting answers
+// ends with a FAIL line instead of waiting for the bench's outer time limit.
+let answered = 0;
+const stallSeconds = 10;
+
+function watchdog() {
+  let timer;
+  const stalled = new Promise((_, reject) => {
+    let seen = -1;
+    timer = setInterval(() => {
+      if (answered === seen) reject(new Error(`no answer for ${stallSeconds} s after ${answered} calls`));
+      seen = answered;
+    }, stallSeconds * 1000);
+  });
+  return { stalled, stop: () => clearInterval(timer) };
+}
+
 const us = (ms) => (ms * 1000).toFixed(1);
 const perSecond = (count, ms) => Math.round((count * 1000) / ms);
 
@@ -55,7 +72,10 @@ function calibrate(ticks) {
 // One call after another, untimed: calls per second.
 async function backToBack(call, count) {
   const start = performance.now();
-  for (let i = 0; i < count; i++) await call();
+  for (let i = 0; i < count; i++) {
+    await call();
+    answered++;
+  }
   const total = performance.now() - start;
   return `calls=${count} total_ms=${total.toFixed(1)} per_s=${perSecond(count, total)}`;
 }
@@ -68,6 +88,7 @@ async function timed(call, count, pollMs) {
   let edge = spinPast(performance.now()).now;
   for (let i = 0; i < count; i++) {
     await call();
+    answered++;
     const { now, polls } = spinPast(performance.now());
     times[i] = now - polls * pollMs - edge;
     edge = now;
@@ -83,6 +104,7 @@ async function pipelined(call, count, inFlight) {
     while (sent < count) {
       sent++;
       await call();
+      answered++;
     }
   };
   const start = performance.now();
@@ -98,7 +120,8 @@ export async function measure(call, expected, settings, report) {
     log.textContent += "\n" + line;
     await report(line);
   };
-  try {
+  const guard = watchdog();
+  const runs = async () => {
     const run = { ...defaults, ...settings };
     const first = await call();
     if (first !== expected) {
@@ -117,8 +140,12 @@ export async function measure(call, expected, settings, report) {
       ` poll_ns_after=${(after.poll * 1e6).toFixed(2)} isolated=${self.crossOriginIsolated === true}`);
     await say(`sequential ${await backToBack(call, run.sequential)}`);
     await say(`pipelined ${await pipelined(call, run.pipelined, run.inFlight)}`);
+  };
+  try {
+    await Promise.race([runs(), guard.stalled]);
   } catch (e) {
     await say(`FAIL ${e && e.message ? e.message : e}`);
   }
+  guard.stop();
   await report("DONE");
 }
