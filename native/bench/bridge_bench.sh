@@ -46,19 +46,24 @@ median() {  # $1 file, $2 column: over the rounds that gave that figure
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a=="NA"||b=="NA"||b==0) print "NA"; else printf "%.2f", a/b }'; }
 
-printf '%-8s %12s %12s %18s %22s %14s\n' program "p50 us" "p99 us" "calls/s (1 by 1)" "calls/s (64 in flight)" "p50 by round"
+printf '%-8s %10s %10s %18s %24s %8s  %s\n' program "p50 us" "p99 us" "calls/s (1 by 1)" "calls/s (64 in flight)" unfinished \
+  "p50 by round"
 for label in floor desk; do
   read -r "${label}_p50" < <(median "$out/$label" 1)
   read -r "${label}_p99" < <(median "$out/$label" 2)
   read -r "${label}_seq" < <(median "$out/$label" 3)
   read -r "${label}_pipe" < <(median "$out/$label" 4)
-  p50=${label}_p50 p99=${label}_p99 seq=${label}_seq pipe=${label}_pipe
-  printf '%-8s %12s %12s %18s %22s %14s\n' "$label" "${!p50}" "${!p99}" "${!seq}" "${!pipe}" \
-    "$(cut -d' ' -f1 "$out/$label" | paste -sd' ')"
+  read -r "${label}_unfinished" < <(grep -c NA "$out/$label" || true)
+  p50=${label}_p50 p99=${label}_p99 seq=${label}_seq pipe=${label}_pipe unfinished=${label}_unfinished
+  printf '%-8s %10s %10s %18s %24s %8s  %s\n' "$label" "${!p50}" "${!p99}" "${!seq}" "${!pipe}" \
+    "${!unfinished}" "$(cut -d' ' -f1 "$out/$label" | paste -sd' ')"
 done
 p50_ratio=$(ratio "$desk_p50" "$floor_p50")
 verdict=$(awk -v r="$p50_ratio" 'BEGIN { if (r=="NA") print "not measured"; else if (r <= 1.2) print "met"; else print "NOT met" }')
+[ "$desk_unfinished" = 0 ] || verdict="$verdict; the desk did not finish $desk_unfinished of $rounds rounds"
 echo "ratio desk/floor: p50 ${p50_ratio}x (goal <= 1.2: $verdict), p99 $(ratio "$desk_p99" "$floor_p99")x," \
   "calls/s 1 by 1 $(ratio "$desk_seq" "$floor_seq")x, 64 in flight $(ratio "$desk_pipe" "$floor_pipe")x"
 echo "bridge-bench: load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
-[ "$p50_ratio" != NA ]
+# A floor that gives no figures means the bench itself is broken; a desk that
+# does not finish is a finding of the bench, reported above.
+[ "$floor_p50" != NA ]
