@@ -53,20 +53,22 @@ function spinPast(from) {
   return { now, polls };
 }
 
-// The cost of one clock poll (ms), as the median over `ticks` whole ticks,
-// and the clock's step (ms).
+// The cost of one clock poll (ms) and the clock's step (ms), from the polls
+// that fit in each of `ticks` whole ticks. A tick in which the page was
+// preempted holds fewer polls, so the cost is taken from the fuller ticks
+// (the 90th percentile of polls per tick), not from their average.
 function calibrate(ticks) {
-  const costs = [];
+  const polls = [];
   let step = Infinity;
   let edge = spinPast(performance.now()).now;
   for (let i = 0; i < ticks; i++) {
-    const { now, polls } = spinPast(edge);
-    costs.push((now - edge) / polls);
-    step = Math.min(step, now - edge);
-    edge = now;
+    const next = spinPast(edge);
+    polls.push(next.polls);
+    step = Math.min(step, next.now - edge);
+    edge = next.now;
   }
-  costs.sort((a, b) => a - b);
-  return { poll: percentile(costs, 0.5), step };
+  polls.sort((a, b) => a - b);
+  return { poll: step / percentile(polls, 0.9), step };
 }
 
 // One call after another, untimed: calls per second.
