@@ -3,8 +3,6 @@
 // times `greet` round trips through the bridge and hands its figures to two
 // bench-only commands: one gives it the run's settings, one prints a line on
 // standard output and, on the last line, ends the process.
-#include <cstdio>
-#include <cstdlib>
 
 #include "bridge_bench_io.hpp"
 #include "command_handler.hpp"

@@ -17,6 +17,12 @@ namespace {
 // length follows the desk's greeting wherever that is defined.
 std::string reply_text;
 
+// The reply is made in the message's own context, WebKit's shared one: WebKit
+// serializes it there and expects no other (its debug builds assert it). A
+// reply made in a private jsc_context_new() context crashes this process
+// within some tens of thousands of round trips ("pas panic: deallocation did
+// fail").
+// https://github.com/WebKit/WebKit/blob/main/Source/WebKit/UIProcess/API/glib/APISerializedScriptValueGLib.cpp
 void answer(WebKitScriptMessageReply* reply, JSCValue* value, const std::string& text) {
   JSCValue* js = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
   webkit_script_message_reply_return_value(reply, js);
