@@ -1,19 +1,23 @@
 # The desktop app (native/) on the shell's GTK backend: its real-window tests
 # under a virtual X server (the window test and the agent's journey driven by
 # WebKitWebDriver), its unit tests and window tests under the sanitizers, and
-# the start-up bench against a bare WebKitGTK window.
+# the start-up and bridge benches against bare WebKitGTK windows.
 #
 #   make native-window-test  the window tests of build/ (CTest label "window")
 #   make native-asan         the app's and the runtime's unit tests in build-asan/
 #   make native-asan-window  the window tests of build-asan/
 #   make native-bench        first paint and memory of build/bin/zuvo-agent against the floor
+#   make native-bridge-bench greet round trips through the desk's bridge against bare
+#                            script-message round trips
 
 NATIVE_BENCH_ROUNDS ?= 5
+NATIVE_BRIDGE_BENCH_ROUNDS ?= 3
+NATIVE_BRIDGE_BENCH_CALLS ?= 20000
 
 NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close drag_file \
   zuvo-agent-webdriver zuvo-collections
 
-.PHONY: native-window-test native-asan native-asan-window native-bench
+.PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench
 
 native-window-test:
 	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
@@ -40,5 +44,9 @@ native-bench:
 	@cmake --build build -j $(JOBS) --target zuvo-agent native_bench_floor paint_watch
 	@native/bench/startup_bench.sh build $(NATIVE_BENCH_ROUNDS)
 
+native-bridge-bench:
+	@cmake --build build -j $(JOBS) --target bridge_bench_desk bridge_bench_floor
+	@native/bench/bridge_bench.sh build $(NATIVE_BRIDGE_BENCH_ROUNDS) $(NATIVE_BRIDGE_BENCH_CALLS)
+
 TEST_STEPS += native-window-test native-asan native-asan-window
-BENCH_STEPS += native-bench
+BENCH_STEPS += native-bench native-bridge-bench
