@@ -27,6 +27,14 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory after
+// a burst says nothing in such a build; the page then leaves that check out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // Answers calls from a thread of its own, in the order they came.
 class answering_thread {
  public:
@@ -100,8 +108,9 @@ bool test_handler(shell::Invocation call) {
   if (call.command == "__test_config") {
     const char* port = std::getenv("ZUVO_TEST_ECHO_PORT");
     const char* burst = std::getenv("ZUVO_TEST_BURST");
-    call.respond.resolve(
-        {{"echoPort", port ? std::atoi(port) : 0}, {"burst", burst ? std::atoi(burst) : 200000}});
+    call.respond.resolve({{"echoPort", port ? std::atoi(port) : 0},
+                          {"burst", burst ? std::atoi(burst) : 200000},
+                          {"sanitized", sanitized}});
     return true;
   }
   return zuvo::commandHandler(std::move(call));

@@ -149,13 +149,13 @@ async function run() {
   await check("only new-window links are intercepted", Promise.resolve(clicks), ok([true, false, false, true, false]));
 
   // a service on loopback is reachable with CORS from this origin
-  const { echoPort, burst } = await invoke("__test_config");
+  const { echoPort, burst, sanitized } = await invoke("__test_config");
   if (echoPort) {
     await check("loopback fetch with CORS",
       fetch(`http://127.0.0.1:${echoPort}/echo`).then((r) => r.json()).then((j) => j.origin), ok("zuvo://localhost"));
   }
 
-  await checkBurst(invoke, burst);
+  await checkBurst(invoke, burst, sanitized);
   await checkFrames(echoPort);
   await checkNoWindowsNoDownloads(echoPort);
   await checkTopFrameStays(echoPort);
@@ -165,7 +165,7 @@ async function run() {
 // A burst of calls at once, in turn answered inside the message's signal,
 // later on the UI thread, from another thread, refused and malformed: every
 // one answered once and rightly, the program alive, its memory back afterwards.
-async function checkBurst(invoke, count) {
+async function checkBurst(invoke, count, sanitized) {
   const before = await invoke("__test_rss");
   const started = performance.now();
   let wrong = 0;
@@ -189,12 +189,13 @@ async function checkBurst(invoke, count) {
   const seconds = (performance.now() - started) / 1000;
   // The engine frees the answers' script values when it collects; give it up to 20 s.
   let after = await invoke("__test_rss");
-  for (let waited = 0; after - before > 64 * 1024 && waited < 20; waited++) {
+  const memoryBack = () => sanitized || after - before <= 64 * 1024;
+  for (let waited = 0; !memoryBack() && waited < 20; waited++) {
     await new Promise((r) => setTimeout(r, 1000));
     after = await invoke("__test_rss");
   }
-  const figures = `${answered} calls in ${seconds.toFixed(1)} s, ${wrong} wrong, resident ${Math.round(before / 1024)} -> ${Math.round(after / 1024)} MiB`;
-  const good = answered === count && wrong === 0 && after - before <= 64 * 1024;
+  const figures = `${answered} calls in ${seconds.toFixed(1)} s, ${wrong} wrong, resident ${Math.round(before / 1024)} -> ${Math.round(after / 1024)} MiB${sanitized ? " (not judged under AddressSanitizer)" : ""}`;
+  const good = answered === count && wrong === 0 && memoryBack();
   if (!good) failures++;
   await report(`${good ? "PASS" : "FAIL"} burst: ${figures}`);
   await check("bridge answers after the burst", invoke("greet", { name: "after" }), greeting("after"));
