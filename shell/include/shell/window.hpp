@@ -73,8 +73,6 @@ class window {
   /// The web view's content area, relative to the window and in physical pixels.
   [[nodiscard]] physical_position webview_position() const { return webview_position_impl(); }
   [[nodiscard]] physical_size webview_size() const { return webview_size_impl(); }
-  /// The page's real address as the web engine reports it (never what the page claims).
-  [[nodiscard]] std::string url() const { return url_impl(); }
 
   /// Runs `script` in the page's main world; an `invalid_argument` error when empty.
   result<void> evaluate(std::string_view script);
@@ -99,7 +97,6 @@ class window {
   [[nodiscard]] virtual std::optional<monitor_info> current_monitor_impl() const = 0;
   [[nodiscard]] virtual physical_position webview_position_impl() const = 0;
   [[nodiscard]] virtual physical_size webview_size_impl() const = 0;
-  [[nodiscard]] virtual std::string url_impl() const = 0;
   virtual void evaluate_impl(std::string_view script) = 0;
   virtual void close_impl() = 0;
   virtual void set_fullscreen_impl(bool on) = 0;

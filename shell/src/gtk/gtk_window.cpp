@@ -224,11 +224,6 @@ physical_size gtk_window::webview_size_impl() const {
   return {px(w, scale), px(h, scale)};
 }
 
-std::string gtk_window::url_impl() const {
-  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  return uri ? uri : "";
-}
-
 void gtk_window::evaluate_impl(std::string_view script) {
   if (!view_) return;
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),

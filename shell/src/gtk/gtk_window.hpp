@@ -29,7 +29,6 @@ class gtk_window final : public window {
   [[nodiscard]] std::optional<monitor_info> current_monitor_impl() const override;
   [[nodiscard]] physical_position webview_position_impl() const override;
   [[nodiscard]] physical_size webview_size_impl() const override;
-  [[nodiscard]] std::string url_impl() const override;
   void evaluate_impl(std::string_view script) override;
   void close_impl() override;
   void set_fullscreen_impl(bool on) override;

@@ -39,7 +39,6 @@ class fake_window final : public shell::window {
   }
   shell::physical_position webview_position_impl() const override { return {0, 24}; }
   shell::physical_size webview_size_impl() const override { return {1280, 836}; }
-  std::string url_impl() const override { return "zuvo://localhost/index.html"; }
   void evaluate_impl(std::string_view script) override { scripts.emplace_back(script); }
   void close_impl() override { ++closes; }
   void set_fullscreen_impl(bool) override {}
