@@ -30,16 +30,25 @@ Response preflight_answer(const char* methods) {
 
 Api::Api(Routes& routes, CorsPolicy cors) : routes_(routes), cors_(std::move(cors)) {}
 
+void Api::grant(const http::request_header<>& request, Response& response) const {
+  const auto origin = request.find(http::field::origin);
+  grant(origin == request.end() ? std::nullopt : std::optional(origin->value()), response);
+}
+
+void Api::grant(std::optional<std::string_view> origin, Response& response) const {
+  // Every answer to an allowed origin names that origin; others get no grant.
+  if (origin && cors_.allows(*origin)) {
+    response.set(http::field::access_control_allow_origin, *origin);
+  }
+  if (response.find(http::field::vary) == response.end()) response.set(http::field::vary, "Origin");
+}
+
 void Api::handle(Request& request, Respond respond) {
   const std::string origin(request[http::field::origin]);
   const bool cross_origin = request.find(http::field::origin) != request.end();
-  // Every answer to an allowed origin names that origin; others get no grant.
+  // The answer may come from another thread after request is gone: keep the origin.
   auto answer = [this, origin, cross_origin, respond = std::move(respond)](Response response) {
-    if (cross_origin && cors_.allows(origin)) {
-      response.set(http::field::access_control_allow_origin, origin);
-    }
-    if (response.find(http::field::vary) == response.end())
-      response.set(http::field::vary, "Origin");
+    grant(cross_origin ? std::optional<std::string_view>(origin) : std::nullopt, response);
     respond(std::move(response));
   };
 

@@ -3,6 +3,9 @@
 // (path, origin, method, content type), answers preflights, passes the rest
 // to the route handlers and adds the CORS headers to every answer.
 
+#include <optional>
+#include <string_view>
+
 #include "cors.hpp"
 #include "http_types.hpp"
 #include "routes.hpp"
@@ -16,7 +19,14 @@ class Api {
   /// Answers request through respond, exactly once, possibly on another thread.
   void handle(Request& request, Respond respond);
 
+  /// Names the request's origin on an answer when the origin is allowed, and
+  /// says that answers vary by origin: done to every answer of handle(), and
+  /// to the refusals a connection makes before a request gets there.
+  void grant(const http::request_header<>& request, Response& response) const;
+
  private:
+  void grant(std::optional<std::string_view> origin, Response& response) const;
+
   Routes& routes_;
   CorsPolicy cors_;
 };

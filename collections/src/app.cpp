@@ -9,6 +9,7 @@
 
 #include "access_log.hpp"
 #include "api.hpp"
+#include "open_files.hpp"
 #include "routes.hpp"
 #include "seed.hpp"
 #include "server.hpp"
@@ -52,9 +53,13 @@ int run_service(const Options& options) {
       boost::asio::post(writer, std::move(job));
     });
     Api api(routes, CorsPolicy(options.allowed_origins));
-    Server server(options.listen, options.threads, api, log, tls ? &*tls : nullptr);
+    const auto open_files = raise_open_file_limit();
+    const auto max_connections =
+        connection_capacity(options.max_connections, open_files, options.threads);
+    Server server(options.listen, options.threads, max_connections, api, log,
+                  tls ? &*tls : nullptr);
     log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
-             ")");
+             ", at most " + std::to_string(max_connections) + " connections)");
     server.run();
     writer.join();
     log.note("stopped");

@@ -78,6 +78,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       const auto n = parse_port(value);
       if (!n || *n < 1 || *n > 64) return fail("--threads wants a number from 1 to 64");
       o.threads = *n;
+    } else if (name == "--max-connections") {
+      std::size_t n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 1'000'000) {
+        return fail("--max-connections wants a number from 1 to 1000000");
+      }
+      o.max_connections = n;
     } else {
       return fail("unknown option " + name);
     }
@@ -118,6 +125,10 @@ Options:
   --tls-key FILE         and this PEM private key; both are required to listen
                          on anything but a loopback address
   --threads N            I/O threads (default 2)
+  --max-connections N    connections held at once (default 4096, lowered to
+                         fit the open-file limit, whose soft value is raised
+                         to the hard one at start); when all are taken, the
+                         one idle longest is closed to let a newcomer in
   -h, --help             show this text
 
 Endpoints: GET /api/invoices/{invoice number or patient ID},

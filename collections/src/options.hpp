@@ -20,6 +20,8 @@ struct Options {
   std::string tls_cert;
   std::string tls_key;
   int threads = 2;
+  /// Connections held at once; lowered at start to fit the open-file limit.
+  std::size_t max_connections = 4096;
   bool help = false;
 
   [[nodiscard]] bool tls() const { return !tls_cert.empty(); }

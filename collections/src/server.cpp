@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "closing_answer.hpp"
 #include "session.hpp"
 
 namespace collections {
@@ -18,9 +19,10 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 
 }  // namespace
 
-Server::Server(const ListenAddress& listen, int threads, Api& api, AccessLog& log,
-               net::ssl::context* tls)
-    : contexts_([threads] {
+Server::Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
+               AccessLog& log, net::ssl::context* tls)
+    : registry_(max_connections),
+      contexts_([threads] {
         std::vector<std::unique_ptr<net::io_context>> all;
         all.reserve(static_cast<std::size_t>(threads));
         // One thread per context: a connection's handlers never run in parallel.
@@ -87,19 +89,38 @@ void Server::accept() {
       });
       return;
     }
-    socket.set_option(tcp::no_delay(true));
-    auto& connection = connection_context_;
-    if (tls_) {
-      std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_),
-          connection)
-          ->start();
-    } else {
-      std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), connection)
-          ->start();
-    }
+    serve(std::move(socket));
     accept();
   });
+}
+
+void Server::serve(tcp::socket socket) {
+  if (!registry_.make_room()) {
+    // Full of connections that are all busy: say so to a plain-HTTP client
+    // without waiting on it, and let it go.
+    if (!tls_) {
+      boost::system::error_code ignored;
+      socket.non_blocking(true, ignored);
+      static const std::string busy =
+          closing_answer(503, "The service is busy with other connections; try again shortly");
+      socket.write_some(net::buffer(busy), ignored);
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    log_.record("-", "-", 503, {});
+    return;
+  }
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);  // fails only on a connection already gone
+  auto& connection = connection_context_;
+  if (tls_) {
+    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+        beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_),
+        connection)
+        ->start();
+  } else {
+    std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), connection)
+        ->start();
+  }
 }
 
 void Server::begin_shutdown() {

@@ -27,9 +27,10 @@ namespace collections {
 class Server {
  public:
   /// Binds the listening socket; throws when the address cannot be used.
-  /// tls is null for plain HTTP.
-  Server(const ListenAddress& listen, int threads, Api& api, AccessLog& log,
-         boost::asio::ssl::context* tls);
+  /// tls is null for plain HTTP. max_connections: how many connections are
+  /// held at once before idle ones are closed to make room.
+  Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
+         AccessLog& log, boost::asio::ssl::context* tls);
   ~Server();
 
   /// The address actually bound, as a URL ("http://127.0.0.1:8787").
@@ -40,8 +41,12 @@ class Server {
 
  private:
   void accept();
+  void serve(boost::asio::ip::tcp::socket socket);
   void begin_shutdown();
 
+  // Before the contexts: connections still queued on them when they are
+  // destroyed take themselves off the registry.
+  ConnectionRegistry registry_;
   std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
   std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>
       keep_running_;
@@ -50,7 +55,6 @@ class Server {
   boost::asio::signal_set signals_;
   boost::asio::ssl::context* tls_;
   AccessLog& log_;
-  ConnectionRegistry registry_;
   std::atomic<bool> stopping_{false};
   ConnectionContext connection_context_;
   std::size_t next_context_ = 0;

@@ -1,13 +1,17 @@
 #pragma once
 // One client connection, plain TCP or TLS: reads requests one after another
-// (keep-alive), hands each to the Api and writes its answer. A connection
-// lives on one io_context thread; answers made on the writer thread are
-// posted back to it.
+// (keep-alive), hands each to the Api and writes its answer. A request's head
+// is read and judged before its body, so a head whose framing cannot be
+// trusted closes the connection before a byte of what follows is read as a
+// request. A connection lives on one io_context thread; answers made on the
+// writer thread are posted back to it.
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/detect_ssl.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <chrono>
@@ -17,8 +21,10 @@
 
 #include "access_log.hpp"
 #include "api.hpp"
+#include "closing_answer.hpp"
 #include "connection_registry.hpp"
 #include "error_body.hpp"
+#include "request_head.hpp"
 
 namespace collections {
 
@@ -36,6 +42,10 @@ struct ConnectionContext {
 /// Limits of one request: enough for any request of the desk many times over.
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} * 1024;
 inline constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
+/// What a connection holds of bytes not yet parsed: a request head (bounded
+/// by kMaxHeaderBytes on its own), a chunk-size line with its extensions, or a
+/// chunked body's trailer fields. A longer one is refused.
+inline constexpr std::size_t kMaxUnparsedBytes = std::size_t{16} * 1024;
 /// A client gets this long to send a request, or to take an answer.
 inline constexpr auto kIoTimeout = std::chrono::seconds(30);
 
@@ -45,19 +55,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
  public:
   Session(Stream stream, ConnectionContext& context)
-      : stream_(std::move(stream)), context_(context) {}
+      : stream_(std::move(stream)), context_(context), buffer_(kMaxUnparsedBytes) {}
+  ~Session() override { context_.registry.remove(this); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   void start() {
     context_.registry.add(this->shared_from_this());
     if constexpr (kTls) {
-      beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
-      reading_ = true;
-      stream_.async_handshake(net::ssl::stream_base::server,
-                              [self = this->shared_from_this()](beast::error_code ec) {
-                                self->reading_ = false;
-                                if (ec) return self->finish();
-                                self->read();
-                              });
+      await_handshake();
     } else {
       read();
     }
@@ -73,18 +79,95 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
  private:
   struct Exchange {
-    std::string method;
-    std::string target;
+    std::string method = "-";
+    std::string target = "-";
     unsigned version = 11;
     bool keep_alive = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   };
+
+  // TLS: a client that speaks plain HTTP to this port is told so in plain
+  // HTTP; any other client goes on to the handshake, with the bytes read to
+  // tell the two apart.
+  void await_handshake() {
+    beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+    reading_ = true;
+    mark_idle(true);
+    beast::async_detect_ssl(beast::get_lowest_layer(stream_), buffer_,
+                            [self = this->shared_from_this()](beast::error_code ec, bool is_tls) {
+                              if (ec) {
+                                self->reading_ = false;
+                                return self->finish();
+                              }
+                              self->mark_idle(false);
+                              if (!is_tls) return self->answer_in_the_clear();
+                              self->stream_.async_handshake(
+                                  net::ssl::stream_base::server, self->buffer_.data(),
+                                  [self](beast::error_code handshake_ec, std::size_t used) {
+                                    self->reading_ = false;
+                                    self->buffer_.consume(used);
+                                    if (handshake_ec) return self->finish();
+                                    self->read();
+                                  });
+                            });
+  }
+
+  void answer_in_the_clear() {
+    reading_ = false;
+    context_.log.record("-", "-", 400, std::chrono::steady_clock::duration{});
+    // In the clear, so that the client can read why nothing works.
+    static const std::string answer =
+        closing_answer(400, "This port speaks HTTPS: use an https:// address to reach the service");
+    net::async_write(beast::get_lowest_layer(stream_), net::buffer(answer),
+                     [self = this->shared_from_this()](beast::error_code, std::size_t) {
+                       auto& socket = beast::get_lowest_layer(self->stream_).socket();
+                       beast::error_code ignored;
+                       socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+                       beast::get_lowest_layer(self->stream_).close();
+                     });
+  }
 
   void read() {
     if (context_.stopping.load()) return finish();
     parser_.emplace();
     parser_->body_limit(kMaxBodyBytes);
     parser_->header_limit(kMaxHeaderBytes);
+    beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+    reading_ = true;
+    mark_idle(buffer_.size() == 0);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->reading_ = false;
+                              self->mark_idle(false);
+                              self->on_header(ec);
+                            });
+  }
+
+  void on_header(beast::error_code ec) {
+    if (ec) return refuse(ec);
+    auto& head = parser_->get();
+    if (auto refusal = check_request_head(head)) {
+      draining_ = true;
+      return reply(refusal_response(*refusal), exchange_of(head, false));
+    }
+    if (auto origin_form = origin_form_of(head.target())) head.target(*origin_form);
+    if (parser_->is_done()) return on_read({});
+    if (expects_continue(head)) return send_continue();
+    read_body();
+  }
+
+  // The client waits for leave to send its body.
+  void send_continue() {
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+    net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec) return self->finish();
+                       self->read_body();
+                     });
+  }
+
+  void read_body() {
     beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
     reading_ = true;
     http::async_read(stream_, buffer_, *parser_,
@@ -97,8 +180,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void on_read(beast::error_code ec) {
     if (ec) return refuse(ec);
     auto request = parser_->release();
-    Exchange exchange{std::string(request.method_string()), std::string(request.target()),
-                      request.version(), request.keep_alive()};
+    auto exchange = exchange_of(request, request.keep_alive());
     auto executor = net::prefer(stream_.get_executor(), net::execution::outstanding_work.tracked);
     context_.api.handle(
         request, [self = this->shared_from_this(), executor, exchange](Response response) mutable {
@@ -108,26 +190,47 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         });
   }
 
+  static Exchange exchange_of(const http::request_header<>& head, bool keep_alive) {
+    return {std::string(head.method_string()), std::string(head.target()), head.version(),
+            keep_alive};
+  }
+
+  // An error answer made here rather than by the Api, granted to an allowed
+  // origin like every other answer when the head got as far as naming one.
+  Response refusal_response(const ApiError& error) {
+    auto response = error_response(error);
+    if (parser_) context_.api.grant(parser_->get(), response);
+    return response;
+  }
+
   // A request that could not be read: answer the ones worth an answer, then
   // close. Only an answered refusal drains what the client may still be
   // sending; a timeout, a hang-up or a stop closes straight away (gracefully
   // on TLS).
   void refuse(beast::error_code ec) {
+    const auto error = refusal_for(ec);
+    if (!error) return finish();
+    draining_ = true;
+    const bool head_read = parser_ && parser_->is_header_done();
+    reply(refusal_response(*error), head_read ? exchange_of(parser_->get(), false) : Exchange{});
+  }
+
+  static std::optional<ApiError> refusal_for(beast::error_code ec) {
     const auto& http_category = http::make_error_code(http::error::bad_target).category();
     if (ec == http::error::body_limit) {
-      draining_ = true;
-      return reply(error_response({413, "The request body is larger than 16 KiB"}), {"-", "-"});
+      return ApiError{413, "The request body is larger than 16 KiB"};
     }
     if (ec == http::error::header_limit) {
-      draining_ = true;
-      return reply(error_response({431, "The request headers are larger than 8 KiB"}), {"-", "-"});
+      return ApiError{431, "The request headers are larger than 8 KiB"};
+    }
+    if (ec == http::error::buffer_overflow) {
+      return ApiError{400, "A chunk line or the trailer of the request is larger than 16 KiB"};
     }
     if (&ec.category() == &http_category && ec != http::error::end_of_stream &&
         ec != http::error::partial_message) {
-      draining_ = true;
-      return reply(error_response({400, "The request is not valid HTTP/1.1"}), {"-", "-"});
+      return ApiError{400, "The request is not valid HTTP/1.1"};
     }
-    finish();
+    return std::nullopt;
   }
 
   void reply(Response response, const Exchange& exchange) {
@@ -135,6 +238,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     response_ = std::move(response);
     response_.version(exchange.version);
     response_.keep_alive(keep_alive);
+    // Answers are data for the desk's script, never a page to guess the type of.
+    response_.set("X-Content-Type-Options", "nosniff");
     if (response_.result() == http::status::no_content) {
       response_.erase(http::field::content_length);  // a 204 carries no length
     } else {
@@ -143,13 +248,20 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     context_.log.record(exchange.method, exchange.target, response_.result_int(),
                         std::chrono::steady_clock::now() - exchange.started);
     beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
-    http::async_write(
-        stream_, response_,
-        [self = this->shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
-          self->response_ = {};
-          if (ec || !keep_alive) return self->finish();
-          self->read();
-        });
+    serializer_.emplace(response_);
+    auto written = [self = this->shared_from_this(), keep_alive](beast::error_code ec,
+                                                                 std::size_t) {
+      self->serializer_.reset();
+      self->response_ = {};
+      if (ec || !keep_alive) return self->finish();
+      self->read();
+    };
+    // An answer to HEAD is the head alone; its Content-Length tells what GET would send.
+    if (exchange.method == "HEAD") {
+      http::async_write_header(stream_, *serializer_, std::move(written));
+    } else {
+      http::async_write(stream_, *serializer_, std::move(written));
+    }
   }
 
   void finish() {
@@ -181,7 +293,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void drain_some(std::size_t total) {
     buffer_.clear();
     stream_.async_read_some(
-        buffer_.prepare(std::size_t{16} * 1024),
+        buffer_.prepare(kMaxUnparsedBytes),
         [self = this->shared_from_this(), total](beast::error_code ec, std::size_t n) {
           if (ec || total + n > std::size_t{1024} * 1024)
             return beast::get_lowest_layer(self->stream_).close();
@@ -195,6 +307,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Response response_;
+  std::optional<http::response_serializer<SharedBody>> serializer_;
   bool reading_ = false;
 };
 

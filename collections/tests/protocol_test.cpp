@@ -33,8 +33,7 @@ TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
        "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: "
        "3\r\n\r\n{}",
        "HTTP/1.1 400 Bad Request"},
-      {"absolute target", "GET http://x/api/summary HTTP/1.1\r\nHost: x\r\n\r\n",
-       "HTTP/1.1 400 Bad Request"},
+      {"asterisk target", "OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"broken escape", "GET /api/invoices/%G1 HTTP/1.1\r\nHost: x\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
       {"unknown path", "GET /api/secrets HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404 Not Found"},

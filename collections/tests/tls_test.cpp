@@ -37,10 +37,17 @@ TEST_F(TlsTest, TheServiceAnswersOverHttpsWithTheGivenCertificate) {
   ASSERT_EQ(paid.status, 201) << paid.error;
   EXPECT_EQ(api.get_receipt(paid.value->id).value->reference, "POS 1");
 
-  // Plain HTTP on the TLS port gets no HTTP answer.
-  const auto plain =
-      raw_exchange(service.host(), service.port(), "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(plain.find("HTTP/1.1 200"), std::string::npos);
+  // Plain HTTP on the TLS port is told, in plain HTTP, to use HTTPS, and the connection closed.
+  const auto plain = raw_conversation(service.host(), service.port(),
+                                      "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(plain.received.starts_with("HTTP/1.1 400 Bad Request\r\n")) << plain.received;
+  EXPECT_NE(
+      plain.received.find(
+          R"({"error":"This port speaks HTTPS: use an https:// address to reach the service"})"),
+      std::string::npos);
+  EXPECT_TRUE(plain.closed);
+  // The port still speaks HTTPS to the next client.
+  EXPECT_EQ(api.get_invoice("INV-2024-00847").status, 200);
   EXPECT_EQ(service.stop(SIGTERM), 0);
 }
 

@@ -143,6 +143,31 @@ std::string raw_exchange(const std::string& host, unsigned short port, const std
   return out;
 }
 
+Conversation raw_conversation(const std::string& host, unsigned short port,
+                              const std::string& bytes) {
+  net::io_context io;
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(net::ip::make_address(host), port));
+  beast::error_code ignored;
+  // The server may answer and close before it has read everything.
+  net::write(socket, net::buffer(bytes), ignored);
+  Conversation conversation;
+  char chunk[4096];
+  std::function<void()> read_more = [&] {
+    socket.async_read_some(net::buffer(chunk), [&](beast::error_code ec, std::size_t n) {
+      conversation.received.append(chunk, n);
+      if (ec) {
+        conversation.closed = true;
+        return;
+      }
+      read_more();
+    });
+  };
+  read_more();
+  io.run_for(std::chrono::seconds(5));
+  return conversation;
+}
+
 std::string encode_component(const std::string& text) {
   static const std::string kept = "-_.!~*'()";
   std::string out;

@@ -48,9 +48,19 @@ class HttpClient {
   std::unique_ptr<Connection> connection_;
 };
 
-/// Writes bytes on a new plain connection and returns everything read until
-/// the server closes it (or 5 s pass).
+/// Writes bytes on a new plain connection and returns the first whole answer
+/// (by its Content-Length), or what came before the server closed (or 5 s passed).
 std::string raw_exchange(const std::string& host, unsigned short port, const std::string& bytes);
+
+/// Writes bytes on a new plain connection and returns everything the server
+/// sent until it closed the connection; closed tells whether it did within
+/// 5 s of the last byte written.
+struct Conversation {
+  std::string received;
+  bool closed = false;
+};
+Conversation raw_conversation(const std::string& host, unsigned short port,
+                              const std::string& bytes);
 
 /// As encodeURIComponent: every byte but A-Z a-z 0-9 - _ . ! ~ * ' ( ) as %XX.
 std::string encode_component(const std::string& text);

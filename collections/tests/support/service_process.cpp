@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -18,7 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& log_path) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& log_path,
+            const Launch& launch) {
   std::vector<std::string> argv_text{service_binary()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   const pid_t pid = fork();
@@ -27,6 +30,10 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log_path) {
     const int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     dup2(fd, 1);
     dup2(fd, 2);
+    if (launch.open_file_limit != 0) {
+      const rlimit limit{launch.open_file_limit, launch.open_file_limit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -72,9 +79,12 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string service_binary() { return ZUVO_COLLECTIONS_BINARY; }
+std::string service_binary() {
+  const char* other = std::getenv("ZUVO_COLLECTIONS_UNDER_TEST");
+  return other && *other ? other : ZUVO_COLLECTIONS_BINARY;
+}
 
-ServiceProcess::ServiceProcess(std::vector<std::string> args) {
+ServiceProcess::ServiceProcess(std::vector<std::string> args, Launch launch) {
   static std::atomic<int> serial{0};
   log_path_ =
       (std::filesystem::temp_directory_path() /
@@ -84,7 +94,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args) {
   bool listen_given = false;
   for (const auto& a : args) listen_given |= a == "--listen";
   if (!listen_given) args.insert(args.begin(), {"--listen", "127.0.0.1:0"});
-  pid_ = spawn(args, log_path_);
+  pid_ = spawn(args, log_path_, launch);
   try {
     await_listening();
   } catch (...) {
@@ -145,7 +155,7 @@ std::string ServiceProcess::output() const { return read_file(log_path_); }
 ExitResult run_to_exit(const std::vector<std::string>& args) {
   TempDir dir;
   const auto log = dir.file("out.log");
-  const pid_t pid = spawn(args, log);
+  const pid_t pid = spawn(args, log, {});
   int status = wait_exit(pid, 10s);
   if (status < 0) {
     kill(pid, SIGKILL);

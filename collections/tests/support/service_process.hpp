@@ -30,12 +30,19 @@ struct ExitResult {
   std::string output;  // stdout and stderr together
 };
 
+/// How the process is started, beyond its arguments.
+struct Launch {
+  /// When not 0, the soft and hard open-file limits of the process, as
+  /// `prlimit --nofile=N` sets them.
+  std::size_t open_file_limit = 0;
+};
+
 class ServiceProcess {
  public:
   /// Starts the service with args (add --listen to override the default
   /// 127.0.0.1:0) and waits until it says where it listens. Throws when it
   /// exits or stays silent instead.
-  explicit ServiceProcess(std::vector<std::string> args);
+  explicit ServiceProcess(std::vector<std::string> args, Launch launch = {});
   ~ServiceProcess();  // SIGKILL if still running
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -63,7 +70,9 @@ class ServiceProcess {
 /// Runs the binary to its end (bounded by 10 s) and returns what it said.
 ExitResult run_to_exit(const std::vector<std::string>& args);
 
-/// Path of the service binary under test.
+/// Path of the service binary under test: the one built beside the tests,
+/// or ZUVO_COLLECTIONS_UNDER_TEST when set (to run the tests against another
+/// build).
 std::string service_binary();
 
 }  // namespace collections::testing

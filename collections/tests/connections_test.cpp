@@ -1,0 +1,65 @@
+// Connections as a scarce resource: a client holding more idle connections
+// than the process may open files cannot lock the others out.
+
+#include <sys/resource.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "support/seeded_service.hpp"
+
+namespace collections::testing {
+namespace {
+
+namespace net = boost::asio;
+
+TEST(Connections, IdleConnectionsMakeRoomForARequestUnderTheOpenFileLimit) {
+  // This process holds the idle connections: let it open enough files.
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+  if (own.rlim_cur < 1400) {
+    own.rlim_cur = std::min<rlim_t>(own.rlim_max, 4096);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+  }
+  ASSERT_GE(own.rlim_cur, 1400u) << "the test needs 1,400 open files";
+
+  TempDir dir;
+  ServiceProcess service({"--database", dir.file("c.db"), "--seed", "demo"},
+                         Launch{.open_file_limit = 1024});
+  EXPECT_NE(service.output().find("at most "), std::string::npos) << service.output();
+
+  net::io_context io;
+  const net::ip::tcp::endpoint endpoint(net::ip::make_address(service.host()), service.port());
+  std::vector<net::ip::tcp::socket> idle;
+  for (int i = 0; i < 1100; ++i) {
+    idle.emplace_back(io).connect(endpoint);
+  }
+
+  // A desk's request on a new connection is answered, long before the idle
+  // connections' own 30-second timeout would have freed anything.
+  const auto started = std::chrono::steady_clock::now();
+  HttpClient http(service.host(), service.port());
+  CollectionsClient api(http);
+  const auto answer = api.get_invoice("INV-2024-00847");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_LT(took, std::chrono::seconds(10));
+  std::cout << "answered in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+            << " ms with 1,100 idle connections held under an open-file limit of 1,024\n";
+  // The service closed the idle connections it had to, and kept the rest.
+  std::size_t closed = 0;
+  for (auto& socket : idle) {
+    socket.non_blocking(true);
+    char byte = 0;
+    boost::system::error_code ec;
+    socket.read_some(net::buffer(&byte, 1), ec);
+    if (ec != net::error::would_block) ++closed;
+  }
+  EXPECT_GT(closed, 0u);
+  EXPECT_LT(closed, 1100u);
+  // And it still answers the desk on the same connection.
+  EXPECT_EQ(api.get_invoice("P-00847").status, 200);
+}
+
+}  // namespace
+}  // namespace collections::testing
