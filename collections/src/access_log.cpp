@@ -1,6 +1,7 @@
 #include "access_log.hpp"
 
 #include "clock.hpp"
+#include "log_text.hpp"
 
 namespace collections {
 namespace {
@@ -59,22 +60,6 @@ void AccessLog::write_pending(std::unique_lock<std::mutex>& lock) {
   std::fwrite(batch.data(), 1, batch.size(), out_);
   std::fflush(out_);
   lock.lock();
-}
-
-std::string loggable_path(std::string_view target) {
-  const auto path = target.substr(0, target.find('?'));
-  std::string out;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == ' ') {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace collections

@@ -38,8 +38,4 @@ class AccessLog {
   std::thread flusher_;
 };
 
-/// The path of a target for the log: no query string (it may carry anything),
-/// and control characters escaped so a request cannot forge log lines.
-std::string loggable_path(std::string_view target);
-
 }  // namespace collections

@@ -1,6 +1,7 @@
 #include "api.hpp"
 
 #include "error_body.hpp"
+#include "failure_log.hpp"
 #include "router.hpp"
 
 namespace collections {
@@ -89,7 +90,8 @@ void Api::handle(Request& request, Respond respond) {
 
   try {
     routes_.handle(match, request, answer);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    log_failure(request.method_string(), request.target(), 500, e.what());
     answer(error_response({500, "The service could not answer this request"}));
   }
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cors.hpp"
+#include "database_claim.hpp"
 
 namespace collections {
 namespace {
@@ -63,6 +64,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (!listen) return fail("--listen wants HOST:PORT with an IP address, not " + value);
       o.listen = *listen;
     } else if (name == "--database") {
+      if (auto problem = database_name_problem(value)) return fail("--database: " + *problem);
       o.database = value;
     } else if (name == "--allow-origin") {
       if (auto problem = check_origin_syntax(value)) return fail("--allow-origin: " + *problem);
@@ -113,7 +115,10 @@ Options:
                          an IPv4 address, [IPv6] or localhost; port 0 picks a
                          free port, printed at start-up
   --database PATH        SQLite database file, created when missing
-                         (default collections.db)
+                         (default collections.db); a plain file path, not
+                         :memory: or a file: URI. One process at a time: it
+                         holds a lock on PATH-lock beside the file, and a file
+                         of another program is refused untouched
   --allow-origin ORIGIN  a web origin that may call the service from a browser,
                          such as zuvo://localhost; repeat for more. When given,
                          the list replaces the default, which is the desk's own
@@ -135,6 +140,14 @@ Endpoints: GET /api/invoices/{invoice number or patient ID},
 GET /api/transactions (today, UTC, latest first), POST /api/transactions,
 GET /api/transactions/{TXN id}, GET /api/summary.
 SIGTERM or SIGINT stops it after the requests under way have been answered.
+
+Log: one line per answered request goes to standard output (UTC time,
+method, path without its query, status, duration), written a few times a
+second, with the service's own notes (seeding, listening, stopping). The
+cause of every answer of status 500 or above goes to standard error at once,
+as does the reason when it cannot start (exit status 1; 2 for an unusable
+command line). Request bodies and what the records hold (patients' names)
+are never logged; a path is, with the lookup text in it.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "routes.hpp"
 
 #include "error_body.hpp"
+#include "failure_log.hpp"
 
 namespace collections {
 
@@ -60,7 +61,8 @@ void Routes::record_payment(const std::string& body, const Respond& respond) {
       const auto recorded = service_.record_payment(decoded);
       response = recorded ? json_response(http::status::created, to_json(recorded.value()))
                           : error_response(recorded.error());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      log_failure("POST", "/api/transactions", 500, e.what());
       response = error_response({500, "The payment could not be recorded; nothing was saved"});
     }
     respond(std::move(response));

@@ -2,12 +2,45 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <filesystem>
+
 namespace collections {
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, int code, std::string_view doing) {
   throw SqliteError(code,
                     std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+}
+
+// The "file:" URI of a path: absolute, with every byte but the unreserved
+// ones and "/" percent-encoded, so that "?", "#" and "%" in a name stay part of it.
+std::string file_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(path).string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xf];
+    }
+  }
+  return uri;
+}
+
+int open_flags(Database::Mode mode) {
+  switch (mode) {
+    case Database::Mode::read_write_create:
+      return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case Database::Mode::read_only:
+      return SQLITE_OPEN_READONLY;
+    case Database::Mode::read_only_immutable:
+      return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  }
+  return SQLITE_OPEN_READONLY;
 }
 
 }  // namespace
@@ -66,10 +99,11 @@ std::string Statement::column_text(int index) const {
 }
 
 Database::Database(const std::string& path, Mode mode) {
-  const int flags = (mode == Mode::read_only ? SQLITE_OPEN_READONLY
-                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  // https://www.sqlite.org/uri.html#uriimmutable
+  const std::string name =
+      mode == Mode::read_only_immutable ? file_uri(path) + "?immutable=1" : path;
+  const int rc =
+      sqlite3_open_v2(name.c_str(), &db_, open_flags(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);

@@ -52,7 +52,13 @@ class Statement {
 
 class Database {
  public:
-  enum class Mode { read_write_create, read_only };
+  enum class Mode {
+    read_write_create,
+    read_only,
+    // Reads the file as it lies, taking no lock and creating no -wal or -shm
+    // file: only for a file that nothing writes meanwhile and that has no -wal.
+    read_only_immutable,
+  };
   Database(const std::string& path, Mode mode);
   ~Database();
   Database(const Database&) = delete;

@@ -1,5 +1,7 @@
 #include "store.hpp"
 
+#include <stdexcept>
+
 #include "migrations.hpp"
 
 namespace collections {
@@ -69,13 +71,18 @@ class Store::Lease {
   std::unique_ptr<Database> db_;
 };
 
-Store::Store(std::string path, Durability durability) : path_(std::move(path)) {
-  writer_ = std::make_unique<Database>(path_, Database::Mode::read_write_create);
-  writer_->execute("PRAGMA journal_mode = WAL");
-  writer_->execute(durability == Durability::full ? "PRAGMA synchronous = FULL"
-                                                  : "PRAGMA synchronous = OFF");
-  writer_->execute("PRAGMA foreign_keys = ON");
-  migrate(*writer_);
+Store::Store(std::string path, Durability durability)
+    : path_(std::move(path)), claim_(path_, embedded_migrations().size()) {
+  try {
+    writer_ = std::make_unique<Database>(path_, Database::Mode::read_write_create);
+    writer_->execute("PRAGMA journal_mode = WAL");
+    writer_->execute(durability == Durability::full ? "PRAGMA synchronous = FULL"
+                                                    : "PRAGMA synchronous = OFF");
+    writer_->execute("PRAGMA foreign_keys = ON");
+    migrate(*writer_);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot use " + path_ + " as the database: " + e.what());
+  }
 }
 
 Store::~Store() = default;

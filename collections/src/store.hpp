@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database_claim.hpp"
 #include "records.hpp"
 #include "sqlite.hpp"
 
@@ -49,7 +50,8 @@ class Writer {
 
 class Store {
  public:
-  /// Opens or creates the database at path and brings its schema up to date.
+  /// Claims the database file at path (see DatabaseClaim), opens or creates
+  /// it and brings its schema up to date. Throws naming the path and the cause.
   explicit Store(std::string path, Durability durability = Durability::full);
   ~Store();
 
@@ -86,6 +88,7 @@ class Store {
   Lease lease();
 
   std::string path_;
+  DatabaseClaim claim_;  // first in, last out: held until every connection has closed
   std::mutex write_mutex_;
   std::unique_ptr<Database> writer_;
   std::mutex readers_mutex_;

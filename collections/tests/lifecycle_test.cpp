@@ -24,6 +24,9 @@ TEST(Lifecycle, HelpListsEveryOption) {
                              "--seed demo", "--tls-cert FILE", "--tls-key FILE", "--help"}) {
     EXPECT_NE(result.output.find(option), std::string::npos) << option;
   }
+  // Where an operator finds the request lines and where the failures.
+  EXPECT_NE(result.output.find("standard output"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("standard error"), std::string::npos) << result.output;
 }
 
 TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
@@ -52,7 +55,7 @@ TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
         db},
        1,
        "zuvo-collections:"},
-      {{"--database", dir.path().string() + "/no/such/dir/c.db"}, 1, "unable to open"},
+      {{"--database", dir.path().string() + "/no/such/dir/c.db"}, 1, "does not exist"},
   };
   for (const auto& c : cases) {
     const auto result = run_to_exit(c.args);
