@@ -7,8 +7,10 @@
 #
 # Scenarios (2 wrk threads, 32 connections, DURATION seconds after a WARMUP):
 # one invoice by id (rotating over 900), the day's list of 5,000 payments, a
-# CORS preflight, and a payment (service only). Goals: reads at least half of
-# nginx's rate, p99 under 5 ms, payments at least half the bare commit rate.
+# CORS preflight, a payment, and a payment under a fresh idempotency key
+# (service only). Goals: reads at least half of nginx's rate, p99 under 5 ms,
+# payments at least half the bare commit rate, and the key costing at most a
+# tenth of the payment rate.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
@@ -111,7 +113,13 @@ for scenario in invoice:get-invoice.lua list:get-transactions.lua preflight:pref
   run "$name" service "$service" "$script"
   run "$name" nginx "$nginx_url" "$script"
 done
-run payment service "$service" post-payment.lua
+# The two payment scenarios alternate, twice each, and the faster run of each
+# counts: their comparison is then not decided by which one a passing load on
+# the machine, or the growing database, happened to meet.
+for _ in 1 2; do
+  run payment service "$service" post-payment.lua
+  run keyed service "$service" post-keyed-payment.lua
+done
 
 echo "collections-bench: bare durable commits (WAL, synchronous=FULL) in $work"
 "$bin/collections-commit-bench" "$work" --benchmark_min_time=3 --benchmark_format=json \
@@ -119,12 +127,13 @@ echo "collections-bench: bare durable commits (WAL, synchronous=FULL) in $work"
 commit_rate=$(awk -F': ' '/"items_per_second"/ { gsub(/,/, "", $2); printf "%.0f", $2 }' "$work/commit.json")
 
 # The payments that were not recorded, by the status the service gave them
-# (409: the rotation has paid the invoice off, which is the correct answer).
-refused_payments=$(awk '$2 == "POST" && $3 == "/api/transactions" && $4 !~ /^2/ { n[$4]++ }
+# (409: the rotation has paid the invoice off, which is the correct answer;
+# 200: a payment given again under its key, which the bench never means to send).
+refused_payments=$(awk '$2 == "POST" && $3 == "/api/transactions" && $4 != "201" { n[$4]++ }
   END { for (s in n) printf "%s%d x %s", (sep++ ? ", " : ""), n[s], s }' "$work/service.log")
 
 awk -v commit="$commit_rate" -v refused="$refused_payments" -v list_bytes="$list_bytes" -v invoice_bytes="$invoice_bytes" '
-  { rps[$1, $2] = $3; p99[$1, $2] = $4; bad[$1, $2] = $5 }
+  !(($1, $2) in rps) || $3 > rps[$1, $2] { rps[$1, $2] = $3; p99[$1, $2] = $4; bad[$1, $2] = $5 }
   function verdict(ok) { if (ok) { met++; return "met" } missed++; return "MISSED" }
   END {
     printf "\n%-34s %12s %9s %12s %9s %9s  %s\n", "scenario", "service r/s", "p99 ms", "nginx r/s", "p99 ms", "ratio", "goals (reads >= 0.5 x nginx, p99 < 5 ms)"
@@ -142,6 +151,10 @@ awk -v commit="$commit_rate" -v refused="$refused_payments" -v list_bytes="$list
     printf "%-34s %12d %9.2f %12s %9s %9.2f  rate %s (>= 0.5 x %d bare commits/s), p99 %s%s\n", "POST /api/transactions",
       pay, p99["payment", "service"], "-", "-", pay / commit, verdict(pay >= commit / 2), commit,
       verdict(p99["payment", "service"] < 5), (bad["payment", "service"] ? ", " bad["payment", "service"] " non-2xx/errors" : "")
+    keyed = rps["keyed", "service"]
+    printf "%-34s %12d %9.2f %12s %9s %9.2f  rate %s (>= 0.9 x payment), p99 %s%s\n", "payment with an idempotency key",
+      keyed, p99["keyed", "service"], "-", "-", keyed / pay, verdict(keyed >= 0.9 * pay),
+      verdict(p99["keyed", "service"] < 5), (bad["keyed", "service"] ? ", " bad["keyed", "service"] " non-2xx/errors" : "")
     printf "(one bare durable commit takes %.1f ms on this disk: payments queue behind it)\n", 1000 / commit
     if (refused != "") printf "(payments not recorded, warm-up included, by status: %s)\n", refused
     printf "\ngoals: %d met, %d missed\n", met, missed

@@ -19,7 +19,7 @@ bool is_json(std::string_view content_type) {
 Response preflight_answer(const char* methods) {
   Response response{http::status::no_content, 11};
   response.set(http::field::access_control_allow_methods, methods);
-  response.set(http::field::access_control_allow_headers, "Content-Type");
+  response.set(http::field::access_control_allow_headers, kAllowedRequestHeaders);
   // The desk asks before every request; let the browser reuse the answer for 10 minutes.
   response.set(http::field::access_control_max_age, "600");
   response.set(http::field::vary,

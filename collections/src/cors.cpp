@@ -39,7 +39,8 @@ std::optional<std::string> CorsPolicy::refuse_preflight(std::string_view request
   for (std::size_t start = 0; start <= requested_headers.size();) {
     const auto end = std::min(requested_headers.find(',', start), requested_headers.size());
     const auto name = trim_blanks(requested_headers.substr(start, end - start));
-    if (!name.empty() && !same_letters(name, "content-type")) {
+    if (!name.empty() && !same_letters(name, "content-type") &&
+        !same_letters(name, "idempotency-key")) {
       return "The request header " + std::string(name) + " is not allowed";
     }
     start = end + 1;

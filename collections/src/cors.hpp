@@ -1,8 +1,8 @@
 #pragma once
 // Cross-origin access: only the origins on the allow list given at start-up
 // may call the service from a browser, each answered with its own origin
-// (never "*"), and a preflight may ask for nothing beyond the one request
-// header the desk sends, Content-Type.
+// (never "*"), and a preflight may ask for nothing beyond the request headers
+// the desk sends: Content-Type, and Idempotency-Key with a payment.
 
 #include <optional>
 #include <string>
@@ -13,6 +13,9 @@ namespace collections {
 
 /// The web document's own origin: the desk window's custom scheme.
 inline constexpr std::string_view kDeskOrigin = "zuvo://localhost";
+
+/// The request headers a preflight may ask for, as Access-Control-Allow-Headers names them.
+inline constexpr const char* kAllowedRequestHeaders = "Content-Type, Idempotency-Key";
 
 class CorsPolicy {
  public:

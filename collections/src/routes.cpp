@@ -2,6 +2,7 @@
 
 #include "error_body.hpp"
 #include "failure_log.hpp"
+#include "idempotency_key.hpp"
 
 namespace collections {
 
@@ -18,7 +19,7 @@ void Routes::handle(const RouteMatch& match, Request& request, const Respond& re
       return respond(summary());
     case Route::transactions:
       if (request.method() == http::verb::post) {
-        return record_payment(request.body(), respond);
+        return record_payment(request, respond);
       }
       return respond(transactions());
   }
@@ -54,12 +55,17 @@ Response Routes::summary() {
   return json_response(http::status::ok, to_json(service_.summary_of(service_.today())));
 }
 
-void Routes::record_payment(const std::string& body, const Respond& respond) {
-  run_on_writer_([this, decoded = decode_object(body), respond] {
+void Routes::record_payment(const Request& request, const Respond& respond) {
+  auto keyed = read_idempotency_key(request);
+  if (!keyed) return respond(error_response(keyed.error()));
+  run_on_writer_([this, decoded = decode_object(request.body()), key = keyed.value(), respond] {
     Response response;
     try {
-      const auto recorded = service_.record_payment(decoded);
-      response = recorded ? json_response(http::status::created, to_json(recorded.value()))
+      const auto recorded = service_.record_payment(decoded, key);
+      // A payment given again under its key was created by an earlier request.
+      const auto status =
+          recorded && recorded.value().replayed ? http::status::ok : http::status::created;
+      response = recorded ? json_response(status, to_json(recorded.value().transaction))
                           : error_response(recorded.error());
     } catch (const std::exception& e) {
       log_failure("POST", "/api/transactions", 500, e.what());

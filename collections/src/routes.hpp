@@ -27,7 +27,7 @@ class Routes {
   Response transactions();
   Response transaction(const std::string& reference);
   Response summary();
-  void record_payment(const std::string& body, const Respond& respond);
+  void record_payment(const Request& request, const Respond& respond);
 
   CollectionsService& service_;
   RunOnWriter run_on_writer_;

@@ -1,6 +1,14 @@
 #include "service.hpp"
 
+#include "idempotency_key.hpp"
+#include "payment_fingerprint.hpp"
+
 namespace collections {
+namespace {
+
+constexpr Millis kKeyPruneInterval = 60LL * 60 * 1000;
+
+}  // namespace
 
 CollectionsService::CollectionsService(Store& store, Clock clock)
     : store_(store), clock_(std::move(clock)) {}
@@ -40,12 +48,26 @@ DaySummary CollectionsService::summary_of(const UtcDay& day) {
   return summary;
 }
 
-Result<Transaction> CollectionsService::record_payment(const DecodedBody& body) {
+Result<RecordedPayment> CollectionsService::record_payment(
+    const DecodedBody& body, const std::optional<std::string>& idempotency_key) {
   auto validated = validate_payment(body);
   if (!validated) return validated.error();
   const auto& request = validated.value();
+  const auto fingerprint = idempotency_key ? payment_fingerprint(request) : std::string();
 
-  return store_.write([&](Writer& writer) -> Result<Transaction> {
+  return store_.write([&](Writer& writer) -> Result<RecordedPayment> {
+    // The key before the invoice: a retried payment that paid the invoice off
+    // must get its payment back, not "already paid".
+    if (idempotency_key) {
+      if (auto earlier = writer.payment_of_key(*idempotency_key)) {
+        if (earlier->request_sha256 != fingerprint) {
+          return ApiError{422,
+                          "This Idempotency-Key was already used for another payment; send a new "
+                          "key with each new payment"};
+        }
+        return RecordedPayment{std::move(earlier->transaction), true};
+      }
+    }
     const auto invoice = writer.invoice(request.invoice_id);
     if (!invoice) return ApiError{404, "Invoice " + request.invoice_id + " was not found"};
     if (invoice->balance() == 0) {
@@ -55,9 +77,19 @@ Result<Transaction> CollectionsService::record_payment(const DecodedBody& body) 
       return ApiError{409, "The amount is above the balance due of " +
                                format_cedis(invoice->balance()) + " on " + invoice->id};
     }
-    return writer.add_payment({request.invoice_id, request.channel, request.amount,
-                               request.reference, request.agent, clock_()});
+    const auto now = clock_();
+    auto recorded = writer.add_payment({request.invoice_id, request.channel, request.amount,
+                                        request.reference, request.agent, now});
+    if (idempotency_key) writer.keep_key(*idempotency_key, fingerprint, recorded.id, now);
+    prune_keys(writer, now);
+    return RecordedPayment{std::move(recorded), false};
   });
+}
+
+void CollectionsService::prune_keys(Writer& writer, Millis now) {
+  if (keys_pruned_at_ && now - *keys_pruned_at_ < kKeyPruneInterval) return;
+  writer.forget_keys_before(now - kIdempotencyKeyRetention);
+  keys_pruned_at_ = now;
 }
 
 }  // namespace collections

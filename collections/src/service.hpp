@@ -3,6 +3,8 @@
 // what a payment must satisfy, and which transactions make up "today".
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,13 @@
 #include "store.hpp"
 
 namespace collections {
+
+/// A payment as record_payment gives it back: just made, or made earlier
+/// under the same idempotency key and given again.
+struct RecordedPayment {
+  Transaction transaction;
+  bool replayed = false;
+};
 
 class CollectionsService {
  public:
@@ -31,14 +40,25 @@ class CollectionsService {
 
   /// Validates the whole request, then, in one database transaction, checks
   /// it against the invoice's balance, adds it to the invoice and records it.
-  Result<Transaction> record_payment(const DecodedBody& body);
+  ///
+  /// With an idempotency key, the key is kept with the payment in that same
+  /// transaction, and a later request under the key records nothing: the same
+  /// payment again is answered with the payment already made (replayed), any
+  /// other payment with a 422. A refused request keeps no key, so a retry
+  /// after a refusal is judged afresh and normally meets the same refusal.
+  Result<RecordedPayment> record_payment(const DecodedBody& body,
+                                         const std::optional<std::string>& idempotency_key = {});
 
   /// Changes whenever a payment is recorded (see Store::generation).
   [[nodiscard]] std::uint64_t generation() const { return store_.generation(); }
 
  private:
+  // Forgets keys past their retention, at most once an hour; runs inside a write.
+  void prune_keys(Writer& writer, Millis now);
+
   Store& store_;
   Clock clock_;
+  std::optional<Millis> keys_pruned_at_;  // guarded by the store's write lock
 };
 
 }  // namespace collections

@@ -187,6 +187,46 @@ Transaction Writer::add_payment(const NewPayment& p) {
   return recorded;
 }
 
+std::optional<KeyedPayment> Writer::payment_of_key(std::string_view key) {
+  auto& kept = db_.cached(
+                      "SELECT request_sha256, transaction_seq FROM idempotency_keys "
+                      "WHERE key = :key")
+                   .bind(":key", key);
+  if (!kept.step()) {
+    kept.reset();
+    return std::nullopt;
+  }
+  KeyedPayment found{kept.column_text(0), {}};
+  const auto seq = kept.column_int(1);
+  kept.reset();
+
+  auto& s = db_.cached(kTransactionBySeq).bind(":seq", seq);
+  if (!s.step()) throw SqliteError(0, "the payment of a kept key is missing");
+  found.transaction = read_transaction(s);
+  s.reset();
+  return found;
+}
+
+void Writer::keep_key(std::string_view key, std::string_view request_sha256,
+                      std::string_view transaction_id, Millis time) {
+  db_.cached(
+         "INSERT INTO idempotency_keys (key, request_sha256, transaction_seq, created_at_ms) "
+         "SELECT :key, :sha, seq, :time FROM transactions WHERE id = :transaction")
+      .bind(":key", key)
+      .bind(":sha", request_sha256)
+      .bind(":time", time)
+      .bind(":transaction", transaction_id)
+      .run();
+  if (db_.changes() != 1) throw SqliteError(0, "no payment " + std::string(transaction_id));
+}
+
+std::int64_t Writer::forget_keys_before(Millis cutoff) {
+  db_.cached("DELETE FROM idempotency_keys WHERE created_at_ms < :cutoff")
+      .bind(":cutoff", cutoff)
+      .run();
+  return db_.changes();
+}
+
 void Writer::add_invoice(const Invoice& invoice) {
   db_.cached(
          "INSERT INTO invoices (id, patient_id, patient_name, service, total_pesewas, "

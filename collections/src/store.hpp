@@ -33,6 +33,12 @@ struct NewPayment {
   Millis time = 0;
 };
 
+/// A payment made under an idempotency key, as the key remembers it.
+struct KeyedPayment {
+  std::string request_sha256;
+  Transaction transaction;
+};
+
 /// The statements a write may use. Valid only inside Store::write.
 class Writer {
  public:
@@ -41,6 +47,13 @@ class Writer {
   /// Adds the payment to its invoice and records it. The caller has checked
   /// the amount; the database refuses (throws) an invoice paid beyond its total.
   Transaction add_payment(const NewPayment& payment);
+  /// The payment recorded under key, if the key is still kept.
+  std::optional<KeyedPayment> payment_of_key(std::string_view key);
+  /// Keeps key with the payment transaction_id that it made, recorded at time.
+  void keep_key(std::string_view key, std::string_view request_sha256,
+                std::string_view transaction_id, Millis time);
+  /// Forgets the keys kept before cutoff; returns how many.
+  std::int64_t forget_keys_before(Millis cutoff);
   void add_invoice(const Invoice& invoice);
   std::int64_t invoice_count();
 

@@ -1,6 +1,7 @@
 // Many agents paying the same invoice at once: together they can never pay
 // more than it is worth, and every acknowledged payment is on the list.
 
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -64,6 +65,49 @@ TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
   std::set<std::string> ids;
   for (const auto& t : acknowledged) ids.insert(t.id);
   EXPECT_EQ(ids.size(), acknowledged.size()) << "a transaction id was given out twice";
+}
+
+// Twenty copies of one payment under one key, released together, as a desk
+// and its retries might send them: one payment is recorded, and every answer
+// names it.
+TEST_F(ConcurrencyTest, OneKeySentTwentyTimesAtOnceRecordsOnePayment) {
+  constexpr int kCopies = 20;
+  for (int round = 0; round < 3; ++round) {
+    const auto invoice = demo_invoice(510 + round);
+    const Payment payment{invoice, "card", 3.5, "POS race", "Edem Kpodo"};
+    const auto key = "race-" + std::to_string(round);
+
+    std::vector<std::unique_ptr<HttpClient>> connections;
+    for (int i = 0; i < kCopies; ++i) {
+      connections.push_back(std::make_unique<HttpClient>(service().host(), service().port()));
+      connections.back()->request("GET", "/api/summary");  // connected before the start
+    }
+    std::latch start(kCopies);
+    std::vector<Answer<Transaction>> answers(kCopies);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCopies; ++i) {
+      threads.emplace_back([&, i] {
+        CollectionsClient client(*connections[i]);
+        start.arrive_and_wait();
+        answers[i] = client.record_payment(payment, key);
+      });
+    }
+    for (auto& t : threads) t.join();
+
+    const auto list = *api.list_transactions().value;
+    std::vector<Transaction> recorded;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(recorded),
+                 [&](const Transaction& t) { return t.invoiceId == invoice; });
+    ASSERT_EQ(recorded.size(), 1u) << "round " << round;
+    int created = 0;
+    for (const auto& a : answers) {
+      ASSERT_TRUE(a.status == 200 || a.status == 201) << a.status << " " << a.error;
+      EXPECT_EQ(a.value->id, recorded.front().id);
+      created += a.status == 201;
+    }
+    EXPECT_EQ(created, 1) << "round " << round;
+    EXPECT_EQ(api.get_invoice(invoice).value->paid, 3.5);
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(CorsTest, TheDesksOriginIsGrantedByNameAndOthersAreRefused) {
   }
 }
 
-TEST_F(CorsTest, PreflightsAreAnsweredForContentTypeOnly) {
+TEST_F(CorsTest, PreflightsAreAnsweredForTheDesksOwnHeadersOnly) {
   const struct {
     const char* name;
     const char* path;
@@ -49,6 +49,13 @@ TEST_F(CorsTest, PreflightsAreAnsweredForContentTypeOnly) {
       {"GET of an invoice", "/api/invoices/P-00847", "zuvo://localhost", "GET", "Content-Type",
        204},
       {"no headers asked", "/api/summary", "zuvo://localhost", "GET", "", 204},
+      {"a payment with its key", "/api/transactions", "zuvo://localhost", "POST",
+       "content-type,idempotency-key", 204},
+      {"the key in capitals", "/api/transactions", "zuvo://localhost", "POST",
+       "Content-Type, Idempotency-Key", 204},
+      {"the key alone", "/api/transactions", "zuvo://localhost", "POST", "idempotency-key", 204},
+      {"the key and another header", "/api/transactions", "zuvo://localhost", "POST",
+       "idempotency-key, x-idempotency-key", 403},
       {"another origin", "/api/transactions", "https://evil.example", "POST", "content-type", 403},
       {"an extra header", "/api/transactions", "zuvo://localhost", "POST",
        "content-type, x-api-key", 403},
@@ -64,7 +71,8 @@ TEST_F(CorsTest, PreflightsAreAnsweredForContentTypeOnly) {
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
     if (c.status == 204) {
       EXPECT_EQ(reply.header("access-control-allow-origin"), c.origin) << c.name;
-      EXPECT_EQ(reply.header("access-control-allow-headers"), "Content-Type") << c.name;
+      EXPECT_EQ(reply.header("access-control-allow-headers"), "Content-Type, Idempotency-Key")
+          << c.name;
       EXPECT_NE(reply.header("access-control-allow-methods").find(c.method), std::string::npos)
           << c.name;
       EXPECT_NE(reply.header("vary").find("Origin"), std::string::npos) << c.name;

@@ -110,5 +110,30 @@ TEST(CrashTest, AcknowledgedPaymentsSurviveAKillAndBalancesAgreeWithPayments) {
   EXPECT_EQ(integrity_of(database), "ok");
 }
 
+// A key is written with its payment, so it is as durable as the payment: a
+// retry after the service was killed and started again still gets the payment.
+TEST(CrashTest, AKeyOutlivesAKillOfTheService) {
+  TempDir dir;
+  const auto database = dir.file("c.db");
+  const Payment payment{demo_invoice(130), "momo", 4.2, "before the kill"};
+  std::string recorded;
+  {
+    ServiceProcess service({"--database", database, "--seed", "demo"});
+    HttpClient http(service.host(), service.port());
+    const auto first = CollectionsClient(http).record_payment(payment, "survivor");
+    ASSERT_EQ(first.status, 201) << first.error;
+    recorded = first.value->id;
+    EXPECT_EQ(service.stop(SIGKILL), 128 + SIGKILL);
+  }
+  ServiceProcess restarted({"--database", database});
+  HttpClient http(restarted.host(), restarted.port());
+  CollectionsClient api(http);
+  const auto again = api.record_payment(payment, "survivor");
+  EXPECT_EQ(again.status, 200) << again.error;
+  EXPECT_EQ(again.value->id, recorded);
+  EXPECT_EQ(api.record_payment({demo_invoice(130), "momo", 4.3}, "survivor").status, 422);
+  EXPECT_EQ(api.get_invoice(demo_invoice(130)).value->paid, 4.2);
+}
+
 }  // namespace
 }  // namespace collections::testing

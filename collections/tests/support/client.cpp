@@ -31,10 +31,11 @@ double number(const nlohmann::json& json, const char* name) {
   return json.at(name).get<double>();
 }
 
+// success 0 takes any 2xx status.
 template <typename T, typename Decode>
 Answer<T> answer(const Reply& reply, int success, Decode decode) {
   Answer<T> out{reply.status, std::nullopt, {}};
-  if (reply.status == success) {
+  if (reply.status == success || (success == 0 && reply.status / 100 == 2)) {
     out.value = decode(reply.json());
   } else {
     out.error = reply.error();
@@ -90,7 +91,8 @@ Reply HttpClient::request(const std::string& method, const std::string& target,
   http::request<http::string_body> req{http::string_to_verb(method), target, 11};
   if (req.method() == http::verb::unknown) req.method_string(method);
   req.set(http::field::host, host_);
-  for (const auto& [name, value] : headers) req.set(name, value);
+  // insert, not set: a test may send a field twice on purpose.
+  for (const auto& [name, value] : headers) req.insert(name, value);
   if (!body.empty() || method == "POST") {
     req.body() = body;
     req.prepare_payload();
@@ -243,6 +245,15 @@ Answer<Transaction> CollectionsClient::get_receipt(const std::string& reference)
 Answer<Transaction> CollectionsClient::record_payment(const Payment& payment) {
   return answer<Transaction>(
       http_.request("POST", "/api/transactions", payment_body(payment), headers()), 201,
+      transaction_from);
+}
+
+Answer<Transaction> CollectionsClient::record_payment(const Payment& payment,
+                                                      const std::string& idempotency_key) {
+  auto keyed = headers();
+  keyed.emplace_back("Idempotency-Key", idempotency_key);
+  return answer<Transaction>(
+      http_.request("POST", "/api/transactions", payment_body(payment), keyed), 0,
       transaction_from);
 }
 

@@ -108,6 +108,9 @@ class CollectionsClient {
   Answer<std::vector<Transaction>> list_transactions();
   Answer<Transaction> get_receipt(const std::string& reference);
   Answer<Transaction> record_payment(const Payment& payment);
+  /// The payment under an Idempotency-Key: 201 when recorded, 200 when an
+  /// earlier request under the key recorded it; both carry the record.
+  Answer<Transaction> record_payment(const Payment& payment, const std::string& idempotency_key);
   Reply summary();
 
  private:

@@ -100,7 +100,7 @@ TEST(MethodListed, FindsExactlyTheMethodsOfTheList) {
   }
 }
 
-TEST(CorsPolicy, PreflightsMayAskForContentTypeAndTheMethodsOfThePath) {
+TEST(CorsPolicy, PreflightsMayAskForTheDesksHeadersAndTheMethodsOfThePath) {
   const CorsPolicy cors({"zuvo://localhost"});
   EXPECT_TRUE(cors.allows("zuvo://localhost"));
   EXPECT_FALSE(cors.allows("zuvo://localhost/"));
@@ -113,6 +113,8 @@ TEST(CorsPolicy, PreflightsMayAskForContentTypeAndTheMethodsOfThePath) {
                {"GET", "", true},
                {"GET", " content-type ,", true},
                {"POST", "content-type, x-a", false},
+               {"POST", "Content-Type,IDEMPOTENCY-KEY", true},
+               {"POST", "idempotency-keys", false},
                {"PUT", "content-type", false},
                {"get", "", false},
                {"GET", "authorization", false}};

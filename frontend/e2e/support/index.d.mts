@@ -18,6 +18,23 @@ export interface StandInState {
 
 export function startDeskUnderTest(): Promise<DeskUnderTest>;
 
+export interface DeskBehindFaultProxy {
+  /** The origin serving a build of the document that talks to the proxy. */
+  pageUrl: string;
+  /** The Collections service itself, behind the proxy. */
+  serviceUrl: string;
+  /** Whether that is the real zuvo-collections binary rather than the stand-in. */
+  realService: boolean;
+  proxy: {
+    /** While on, each payment reaches the service but its answer never reaches the browser. */
+    loseAnswers(on: boolean): void;
+    stats(): { paymentsForwarded: number; answersLost: number };
+  };
+  close(): Promise<void>;
+}
+
+export function startDeskBehindFaultProxy(): Promise<DeskBehindFaultProxy>;
+
 /**
  * reset: fresh invoices and `shift` transactions under `agent`, every
  * `foreignEvery`-th (default 12, 0 none) under another agent;

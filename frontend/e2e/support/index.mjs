@@ -2,3 +2,4 @@
 // What the journeys and the render bench use to put the desk up in a browser.
 export { startBrowser } from './browser.mjs';
 export { controlStandIn, startDeskUnderTest } from './desk-under-test.mjs';
+export { startDeskBehindFaultProxy } from './desk-behind-fault-proxy.mjs';

@@ -1,6 +1,7 @@
 // @ts-check
 // A stand-in for the Collections service: the five operations of the desk's
-// contract over plain HTTP on loopback, CORS for one allowed origin, and a
+// contract over plain HTTP on loopback, CORS for one allowed origin, payments
+// under an Idempotency-Key recorded once as the real service does, and a
 // control path (/__stand-in/…) through which a test resets the data, holds
 // answers back, or makes the service stop answering altogether.
 import { createServer } from 'node:http';
@@ -8,6 +9,7 @@ import { listenOnLoopback } from './listen-on-loopback.mjs';
 import { seedInvoices, shiftOf } from './stand-in-data.mjs';
 
 const CHANNELS = new Set(['cash', 'card', 'momo']);
+const IDEMPOTENCY_KEY = /^[\x21-\x7e]{1,255}$/;
 
 /**
  * @param {{ allowOrigin: string }} options
@@ -22,6 +24,8 @@ export async function startStandInService({ allowOrigin }) {
     delayMs: 0,
     /** @type {string[]} */
     requests: [],
+    /** Idempotency keys: the payment each was recorded with, and its transaction. */
+    keys: /** @type {Map<string, { payment: string, transaction: Record<string, unknown> }>} */ (new Map()),
   };
 
   /** @param {{ shift?: number, agent?: string, foreignEvery?: number }} options */
@@ -31,8 +35,34 @@ export async function startStandInService({ allowOrigin }) {
     state.answering = true;
     state.delayMs = 0;
     state.requests = [];
+    state.keys = new Map();
   }
 
+  /**
+   * A payment under an Idempotency-Key: the same payment again is answered
+   * with the transaction recorded first (200), another payment under the key
+   * with 422; a refused payment keeps no key.
+   * @param {any} body
+   * @param {string[] | undefined} keyFields every Idempotency-Key field of the request
+   * @returns {[number, unknown]}
+   */
+  function recordKeyedPayment(body, keyFields) {
+    if (keyFields === undefined) return recordPayment(body);
+    const key = keyFields[0] ?? '';
+    if (keyFields.length !== 1 || !IDEMPOTENCY_KEY.test(key)) return [400, { error: 'Malformed Idempotency-Key' }];
+    const payment = JSON.stringify([body?.invoiceId, body?.channel, body?.amount, body?.reference, body?.agent]);
+    const earlier = state.keys.get(key);
+    if (earlier !== undefined) {
+      return earlier.payment === payment
+        ? [200, earlier.transaction]
+        : [422, { error: 'This Idempotency-Key was already used for another payment' }];
+    }
+    const [status, transaction] = recordPayment(body);
+    if (status === 201) state.keys.set(key, { payment, transaction: /** @type {any} */ (transaction) });
+    return [status, transaction];
+  }
+
+  /** @returns {[number, unknown]} */
   function recordPayment(/** @type {any} */ body) {
     const invoice = state.invoices.find((candidate) => candidate.id === body?.invoiceId);
     if (invoice === undefined) return [404, { error: `No invoice ${String(body?.invoiceId)}` }];
@@ -54,8 +84,14 @@ export async function startStandInService({ allowOrigin }) {
     return [201, transaction];
   }
 
-  /** @returns {[number, unknown]} */
-  function answer(/** @type {string} */ method, /** @type {string} */ path, /** @type {unknown} */ body) {
+  /**
+   * @param {string} method
+   * @param {string} path
+   * @param {unknown} body
+   * @param {string[] | undefined} keyFields
+   * @returns {[number, unknown]}
+   */
+  function answer(method, path, body, keyFields) {
     const segments = path.split('/').slice(1);
     if (segments[0] !== 'api') return [404, { error: 'Not found' }];
     const [, collection, key, ...rest] = segments;
@@ -68,7 +104,7 @@ export async function startStandInService({ allowOrigin }) {
     if (collection === 'transactions' && key === undefined) {
       // Newest first, as the Collections service lists them.
       if (method === 'GET') return [200, [...state.transactions].reverse()];
-      if (method === 'POST') return recordPayment(body);
+      if (method === 'POST') return recordKeyedPayment(body, keyFields);
     }
     if (method === 'GET' && collection === 'transactions' && key !== undefined) {
       const reference = decodeURIComponent(key).trim();
@@ -122,7 +158,7 @@ export async function startStandInService({ allowOrigin }) {
       state.requests.push(`${method} ${path}${method === 'POST' ? ` ${text}` : ''}`);
       let [status, body] = [500, /** @type {unknown} */ ({ error: 'Stand-in failure' })];
       try {
-        [status, body] = answer(method, path, json);
+        [status, body] = answer(method, path, json, request.headersDistinct['idempotency-key']);
       } catch (error) {
         [status, body] = [400, { error: /** @type {Error} */ (error).message }];
       }
@@ -139,7 +175,7 @@ function corsHeaders(origin, allowOrigin) {
   return {
     'Access-Control-Allow-Origin': allowOrigin,
     'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
-    'Access-Control-Allow-Headers': 'Content-Type',
+    'Access-Control-Allow-Headers': 'Content-Type, Idempotency-Key',
     Vary: 'Origin',
   };
 }

@@ -40,15 +40,22 @@ describe('collectionsApi', () => {
     });
   });
 
-  it('records a payment as a POST whose body lists its members in the fixed order', async () => {
-    await collectionsApi.recordPayment({
-      agent: 'Edem Kpodo',
-      reference: '',
-      amount: Number('150.00'),
-      channel: 'momo',
-      invoiceId: 'INV-2024-00847',
+  it('records a payment as a POST under its key, the body listing its members in the fixed order', async () => {
+    await collectionsApi.recordPayment(
+      {
+        agent: 'Edem Kpodo',
+        reference: '',
+        amount: Number('150.00'),
+        channel: 'momo',
+        invoiceId: 'INV-2024-00847',
+      },
+      '0b7a3e5c-9d10-4c61-8a4b-6f1c0f3e9d2f',
+    );
+    expect(sent()).toMatchObject({
+      url: 'https://collections.test/api/transactions',
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'Idempotency-Key': '0b7a3e5c-9d10-4c61-8a4b-6f1c0f3e9d2f' },
     });
-    expect(sent()).toMatchObject({ url: 'https://collections.test/api/transactions', method: 'POST' });
     expect(sent().body).toBe(
       '{"invoiceId":"INV-2024-00847","channel":"momo","amount":150,"reference":"","agent":"Edem Kpodo"}',
     );

@@ -15,9 +15,16 @@ export const collectionsApi = {
   getReceipt: async (reference: string) =>
     apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),
   summary: () => apiRequest<unknown>('/api/summary'),
-  recordPayment: (payment: PaymentRequest) =>
+  /**
+   * Records a payment under `idempotencyKey`, the caller's name for this one
+   * intended payment: sent again under the same key, the payment is not
+   * recorded twice, and the service answers with the one it recorded.
+   */
+  recordPayment: (payment: PaymentRequest, idempotencyKey: string) =>
     apiRequest<Transaction>('/api/transactions', {
       method: 'POST',
+      // Headers given here replace the default set, so the content type is named again.
+      headers: { 'Content-Type': 'application/json', 'Idempotency-Key': idempotencyKey },
       // Written member by member so the wire order stays fixed whatever
       // order the caller built the object in.
       body: JSON.stringify({

@@ -9,6 +9,7 @@ import { isInvoice } from './lookup/invoice-answer';
 import { LookupCard } from './lookup/lookup-card';
 import { PaymentCard } from './payment/payment-card';
 import { paymentAmount } from './payment/payment-amount';
+import { type PaymentAttempt, paymentAttempt } from './payment/payment-attempt';
 import { ReceiptCard } from './receipt/receipt-card';
 import { ShiftCard } from './shift/shift-card';
 import { SignInScreen } from './sign-in/sign-in-screen';
@@ -45,6 +46,10 @@ export function AgentDesk() {
   // Set synchronously on the press, so a second press in the same tick, before
   // the disabled button has been drawn, still records nothing.
   const recordingNow = useRef(false);
+  // The last payment sent without a success. Pressing again for the same
+  // payment sends it under the same idempotency key, so one whose answer was
+  // lost on the way is not recorded a second time.
+  const unansweredPayment = useRef<PaymentAttempt | null>(null);
   const [turns] = useState(() => ({ lookup: new TurnCounter(), refresh: new TurnCounter() }));
 
   function signIn(name: string) {
@@ -118,11 +123,13 @@ export function AgentDesk() {
       reference: referenceText,
       agent: agentName,
     };
+    const attempt = paymentAttempt(request, unansweredPayment.current);
+    unansweredPayment.current = attempt;
     recordingNow.current = true;
     setRecording(true);
     let receipt: Transaction;
     try {
-      receipt = await collectionsApi.recordPayment(request);
+      receipt = await collectionsApi.recordPayment(attempt.request, attempt.key);
     } catch (failure) {
       setLookupMessage(failureText(failure, 'Could not record payment'));
       return;
@@ -130,6 +137,7 @@ export function AgentDesk() {
       recordingNow.current = false;
       setRecording(false);
     }
+    unansweredPayment.current = null;
     setCurrentReceipt(receipt);
     setFoundInvoice(null);
     setLookupQuery('');

@@ -23,6 +23,8 @@ const amountField = () => screen.getByLabelText('Amount (GHS)');
 const referenceField = () => screen.getByLabelText('Reference');
 const channelButton = (label: string) => screen.getByRole('button', { name: label });
 
+type Desk = Awaited<ReturnType<typeof openDesk>>;
+
 async function deskWithInvoice(userName = 'e.kpodo') {
   const desk = await openDesk(userName);
   await desk.user.type(lookupField(), 'INV-2024-00847{Enter}');
@@ -87,6 +89,7 @@ describe('payment recording', () => {
     await user.click(recordButton());
     expect(api().recordPayment).toHaveBeenCalledWith(
       expect.objectContaining({ amount: 12.5, reference: '  slip 9 ', agent: 'e.kpodo', channel: 'cash' }),
+      expect.any(String),
     );
   });
 
@@ -146,5 +149,48 @@ describe('payment recording', () => {
     });
     await waitFor(() => expect(recordButton()).toBeEnabled());
     expect(screen.getByText('Service busy')).toBeInTheDocument();
+  });
+});
+
+describe('payment recording under idempotency keys', () => {
+  const sentKeys = () => api().recordPayment.mock.calls.map((call) => call[1]);
+
+  it('sends the same payment again under its key after a failure, and a new payment under a new key', async () => {
+    api()
+      .recordPayment.mockRejectedValueOnce(new TypeError('Failed to fetch'))
+      .mockResolvedValueOnce(transaction({ id: 'TXN-00031' }))
+      .mockResolvedValueOnce(transaction({ id: 'TXN-00032' }));
+    const { user } = await deskWithInvoice();
+    await user.click(recordButton());
+    await screen.findByText('Failed to fetch');
+    await user.click(recordButton());
+    await receiptShows('TXN-00031');
+
+    await user.type(lookupField(), 'INV-2024-00847{Enter}');
+    await screen.findByText('Ama Mensah');
+    await user.click(recordButton());
+    await receiptShows('TXN-00032');
+
+    const [lost, retried, next] = sentKeys();
+    expect(lost).toMatch(/^[0-9a-f-]{36}$/);
+    expect(retried).toBe(lost);
+    expect(next).not.toBe(lost);
+    expect(api().recordPayment.mock.calls[2]![0]).toEqual(api().recordPayment.mock.calls[0]![0]);
+  });
+
+  it.each([
+    ['amount', async (user: Desk['user']) => user.type(amountField(), '5')],
+    ['reference', async (user: Desk['user']) => user.type(referenceField(), 'x')],
+    ['channel', async (user: Desk['user']) => user.click(channelButton('Card'))],
+  ])('sends a new key when the %s changed after a failure', async (_member, change) => {
+    api().recordPayment.mockRejectedValue(new Error('Service busy'));
+    const { user } = await deskWithInvoice();
+    await user.click(recordButton());
+    await screen.findByText('Service busy');
+    await change(user);
+    await user.click(recordButton());
+    await waitFor(() => expect(api().recordPayment).toHaveBeenCalledTimes(2));
+    const [first, second] = sentKeys();
+    expect(second).not.toBe(first);
   });
 });

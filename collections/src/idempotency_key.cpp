@@ -1,0 +1,26 @@
+#include "idempotency_key.hpp"
+
+#include <algorithm>
+
+namespace collections {
+
+bool is_idempotency_key(std::string_view key) {
+  return !key.empty() && key.size() <= kMaxIdempotencyKeyLength &&
+         std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
+}
+
+Result<std::optional<std::string>> read_idempotency_key(const Request& request) {
+  const auto count = request.count(kIdempotencyKeyHeader);
+  if (count == 0) return std::optional<std::string>();
+  if (count > 1)
+    return ApiError{400, "Send one Idempotency-Key header, not " + std::to_string(count)};
+  const auto value = request[kIdempotencyKeyHeader];
+  if (!is_idempotency_key(value)) {
+    return ApiError{400, "The Idempotency-Key must be 1 to " +
+                             std::to_string(kMaxIdempotencyKeyLength) +
+                             " visible ASCII characters, such as a UUID"};
+  }
+  return std::optional<std::string>(std::string(value));
+}
+
+}  // namespace collections

@@ -1,0 +1,39 @@
+// @ts-check
+// Puts the desk up with a fault proxy between it and the Collections service:
+// the real zuvo-collections of this checkout's build when there is one (the
+// stand-in otherwise), the proxy in front of it, and a build of the document
+// that talks to the proxy.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { buildDocument } from './build-document.mjs';
+import { collectionsBinary, startCollectionsProcess } from './collections-process.mjs';
+import { startFaultProxy } from './fault-proxy.mjs';
+import { startStandInService } from './stand-in-service.mjs';
+import { startStaticServer } from './static-server.mjs';
+
+/** @returns {Promise<import('./index.d.mts').DeskBehindFaultProxy>} */
+export async function startDeskBehindFaultProxy() {
+  const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
+  /** @type {Array<() => Promise<void>>} */
+  const closers = [() => rm(outDir, { recursive: true, force: true })];
+  const close = async () => {
+    for (const closeOne of closers.reverse()) await closeOne();
+  };
+  try {
+    const page = await startStaticServer(outDir);
+    closers.push(page.close);
+    const binary = collectionsBinary();
+    const service = binary
+      ? await startCollectionsProcess(binary, { allowOrigin: page.url })
+      : await startStandInService({ allowOrigin: page.url });
+    closers.push(service.close);
+    const proxy = await startFaultProxy(service.url);
+    closers.push(proxy.close);
+    await buildDocument({ outDir, apiBaseUrl: proxy.url });
+    return { pageUrl: page.url, serviceUrl: service.url, realService: binary !== null, proxy, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
