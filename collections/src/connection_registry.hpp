@@ -42,12 +42,18 @@ class ConnectionRegistry {
   /// capacity: how many connections are held before idle ones make room.
   explicit ConnectionRegistry(std::size_t capacity) : capacity_(capacity) {}
 
-  /// Whether a newcomer may be let in. At capacity it asks the connection idle
-  /// longest to close, and lets the newcomer in on the strength of that; an
-  /// idle connection that turns busy at that moment stays, so the number may
-  /// pass the capacity, by at most kEvictionSlack. Call from one thread.
-  bool make_room();
-  /// Registers a connection let in by make_room(). Any thread.
+  enum class Room {
+    free,     // below the capacity
+    made,     // an idle connection was asked to close for the newcomer
+    pending,  // connections asked to close have not gone yet: ask again shortly
+    none,     // every connection is busy
+  };
+  /// Room for a newcomer. At capacity it asks the connection idle longest to
+  /// close, and lets the newcomer in on the strength of that; an idle
+  /// connection that turns busy at that moment stays, so the number may pass
+  /// the capacity, by at most kEvictionSlack. Call from one thread.
+  Room make_room();
+  /// Registers a connection make_room() let in. Any thread.
   void add(const std::shared_ptr<Connection>& connection);
   /// Forgets a connection as it goes. Any thread.
   void remove(const Connection* connection);
@@ -60,6 +66,8 @@ class ConnectionRegistry {
   static constexpr std::size_t kEvictionSlack = 32;
 
  private:
+  static void ask_to_close(Connection& connection);
+
   std::size_t capacity_;
   mutable std::mutex mutex_;
   std::unordered_map<const Connection*, std::weak_ptr<Connection>> connections_;

@@ -16,6 +16,10 @@ constexpr auto kDrainDeadline = std::chrono::seconds(10);
 // (out of file descriptors, out of memory) do not clear at once, and retrying
 // straight away would spin a core.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
+// How long a newcomer may wait for idle connections to close and make room,
+// and how often it looks.
+constexpr auto kAdmissionWait = std::chrono::seconds(2);
+constexpr auto kAdmissionRetry = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -31,6 +35,7 @@ Server::Server(const ListenAddress& listen, int threads, std::size_t max_connect
       }()),
       acceptor_(*contexts_.front()),
       accept_retry_(*contexts_.front()),
+      admission_(*contexts_.front()),
       signals_(*contexts_.front(), SIGINT, SIGTERM),
       tls_(tls),
       log_(log),
@@ -89,26 +94,47 @@ void Server::accept() {
       });
       return;
     }
-    serve(std::move(socket));
-    accept();
+    // Accepting pauses until the newcomer is let in or turned away, so a
+    // crowd waits in the listen queue rather than in open files.
+    admit(std::make_shared<tcp::socket>(std::move(socket)), std::chrono::steady_clock::now());
   });
 }
 
-void Server::serve(tcp::socket socket) {
-  if (!registry_.make_room()) {
-    // Full of connections that are all busy: say so to a plain-HTTP client
-    // without waiting on it, and let it go.
-    if (!tls_) {
-      boost::system::error_code ignored;
-      socket.non_blocking(true, ignored);
-      static const std::string busy =
-          closing_answer(503, "The service is busy with other connections; try again shortly");
-      socket.write_some(net::buffer(busy), ignored);
-      socket.shutdown(tcp::socket::shutdown_both, ignored);
-    }
-    log_.record("-", "-", 503, {});
+void Server::admit(std::shared_ptr<tcp::socket> socket,
+                   std::chrono::steady_clock::time_point arrived) {
+  using Room = ConnectionRegistry::Room;
+  const auto room = registry_.make_room();
+  if (room == Room::pending && std::chrono::steady_clock::now() - arrived < kAdmissionWait) {
+    admission_.expires_after(kAdmissionRetry);
+    admission_.async_wait([this, socket, arrived](boost::system::error_code ec) {
+      if (ec || !acceptor_.is_open()) return;  // shutting down: the socket closes with it
+      admit(socket, arrived);
+    });
     return;
   }
+  if (room == Room::free || room == Room::made) {
+    serve(std::move(*socket));
+  } else {
+    turn_away(*socket);
+  }
+  accept();
+}
+
+void Server::turn_away(tcp::socket& socket) {
+  // Every connection is busy: say so to a plain-HTTP client without waiting
+  // on it, and let it go.
+  if (!tls_) {
+    boost::system::error_code ignored;
+    static const std::string busy =
+        closing_answer(503, "The service is busy with other connections; try again shortly");
+    socket.non_blocking(true, ignored);
+    socket.write_some(net::buffer(busy), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+  }
+  log_.record("-", "-", 503, {});
+}
+
+void Server::serve(tcp::socket socket) {
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);  // fails only on a connection already gone
   auto& connection = connection_context_;
@@ -133,6 +159,7 @@ void Server::begin_shutdown() {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   accept_retry_.cancel();
+  admission_.cancel();
   registry_.close_idle();
   // With the guards gone, each thread returns once its connections are done.
   for (auto& guard : keep_running_) guard.reset();

@@ -41,6 +41,11 @@ class Server {
 
  private:
   void accept();
+  // Lets a newcomer in when there is room, waits briefly while idle
+  // connections close to make some, and turns it away when all are busy.
+  void admit(std::shared_ptr<boost::asio::ip::tcp::socket> socket,
+             std::chrono::steady_clock::time_point arrived);
+  void turn_away(boost::asio::ip::tcp::socket& socket);
   void serve(boost::asio::ip::tcp::socket socket);
   void begin_shutdown();
 
@@ -52,6 +57,7 @@ class Server {
       keep_running_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer accept_retry_;  // same context as the acceptor
+  boost::asio::steady_timer admission_;     // same context as the acceptor
   boost::asio::signal_set signals_;
   boost::asio::ssl::context* tls_;
   AccessLog& log_;

@@ -132,13 +132,33 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     parser_.emplace();
     parser_->body_limit(kMaxBodyBytes);
     parser_->header_limit(kMaxHeaderBytes);
+    if (buffer_.size() == 0) return await_request();
+    read_header();
+  }
+
+  // Idle: waiting for the first bytes of the next request. This is the one
+  // state in which the connection may be closed to make room for another.
+  void await_request() {
     beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
     reading_ = true;
-    mark_idle(buffer_.size() == 0);
+    mark_idle(true);
+    stream_.async_read_some(
+        buffer_.prepare(kMaxHeaderBytes),
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+          self->reading_ = false;
+          self->mark_idle(false);
+          if (ec) return self->finish();  // a hang-up, a timeout or a close: nothing to answer
+          self->buffer_.commit(n);
+          self->read_header();
+        });
+  }
+
+  void read_header() {
+    beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+    reading_ = true;
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                               self->reading_ = false;
-                              self->mark_idle(false);
                               self->on_header(ec);
                             });
   }

@@ -5,6 +5,8 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <thread>
 
 #include "support/seeded_service.hpp"
 
@@ -59,6 +61,52 @@ TEST(Connections, IdleConnectionsMakeRoomForARequestUnderTheOpenFileLimit) {
   EXPECT_LT(closed, 1100u);
   // And it still answers the desk on the same connection.
   EXPECT_EQ(api.get_invoice("P-00847").status, 200);
+}
+
+// Reads until text has arrived, the server closes, or 10 s pass.
+std::string read_until(net::ip::tcp::socket& socket, const std::string& text) {
+  std::string received;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  socket.non_blocking(true);
+  while (received.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+    char chunk[1024];
+    boost::system::error_code ec;
+    received.append(chunk, socket.read_some(net::buffer(chunk), ec));
+    if (ec == net::error::would_block) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else if (ec) {
+      break;
+    }
+  }
+  return received;
+}
+
+TEST(Connections, WhenEveryConnectionIsBusyANewcomerIsToldSo) {
+  TempDir dir;
+  ServiceProcess service({"--database", dir.file("c.db"), "--max-connections", "2"});
+  // Two connections in the middle of a request, waiting to send its body:
+  // busy, not idle. The interim answer shows the service has read their heads.
+  net::io_context io;
+  const net::ip::tcp::endpoint endpoint(net::ip::make_address(service.host()), service.port());
+  std::vector<net::ip::tcp::socket> busy;
+  for (int i = 0; i < 2; ++i) {
+    busy.emplace_back(io).connect(endpoint);
+    net::write(busy.back(),
+               net::buffer(std::string("POST /api/transactions HTTP/1.1\r\nHost: x\r\n"
+                                       "Content-Type: application/json\r\nExpect: 100-continue\r\n"
+                                       "Connection: close\r\nContent-Length: 2\r\n\r\n")));
+    ASSERT_EQ(read_until(busy.back(), "\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  }
+  const auto talk = raw_conversation(service.host(), service.port(),
+                                     "GET /api/summary HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(talk.received.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << talk.received;
+  EXPECT_NE(talk.received.find("Retry-After: 1\r\n"), std::string::npos);
+  EXPECT_TRUE(talk.closed);
+  // The busy ones are answered when they finish their requests.
+  for (auto& socket : busy) {
+    net::write(socket, net::buffer(std::string("{}")));
+    EXPECT_TRUE(read_until(socket, "}").starts_with("HTTP/1.1 400 Bad Request\r\n"));
+  }
 }
 
 }  // namespace

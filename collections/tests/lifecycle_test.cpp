@@ -136,7 +136,9 @@ TEST(Lifecycle, AStopSignalLetsTheRequestUnderWayFinish) {
   EXPECT_EQ(response.substr(0, 21), "HTTP/1.1 201 Created\r") << response;
   EXPECT_NE(response.find("Connection: close"), std::string::npos);
 
-  EXPECT_EQ(service.stop(SIGTERM), 0);  // already stopping: this only waits for the exit
+  // Already stopping: wait for the exit without a second signal, which could
+  // land after the service has let go of its handler and end it by default.
+  EXPECT_EQ(service.stop(0), 0);
   EXPECT_NE(service.output().find("stopped"), std::string::npos);
 
   ServiceProcess again({"--database", dir.file("c.db")});

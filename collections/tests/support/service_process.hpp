@@ -51,7 +51,7 @@ class ServiceProcess {
   unsigned short port() const { return port_; }
   pid_t pid() const { return pid_; }
 
-  /// Sends signal and waits (bounded) for the exit; returns its status.
+  /// Sends signal (none for 0) and waits (bounded) for the exit; returns its status.
   int stop(int signal);
   /// Everything the process has written so far.
   std::string output() const;

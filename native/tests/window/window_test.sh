@@ -75,7 +75,10 @@ if [ -n "$wid" ]; then
   [ "$icon_words" = $((2 + 32 * 32)) ] && pass "window carries the 32x32 icon" ||
     fail "_NET_WM_ICON has $icon_words values"
 fi
-wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 1200
+# The page's own run includes the 200,000-call burst: about 30 s on a quiet
+# machine, two minutes under AddressSanitizer, and several times that beside a
+# busy build. Wait up to 15 minutes before calling it stuck.
+wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 9000
 grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
 import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
 wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the foreign frame did not report"
