@@ -24,9 +24,10 @@ const WINDOW = { width: 1280, height: 860 };
 /** The smallest window the desk allows (1024 px wide) at 250% zoom. */
 const ZOOMED = { width: 410, height: 700 };
 
-/** `length` characters of `pattern` over and over, ending on a letter. */
+/** The first `length` characters of `pattern` over and over. */
 const nameOf = (pattern: string, length = 300) => pattern.repeat(Math.ceil(length / pattern.length)).slice(0, length);
-const WORDED = nameOf('Nana Akosua Serwaa Ofori-Atta ');
+// 37 characters a turn: the 300th is the last letter of "Nana", not a blank.
+const WORDED = nameOf('Nana Akosua Serwaa Ofori-Atta Mensah ');
 const UNBROKEN = nameOf('Oheneba');
 
 /** How far, in px, `inner` sticks out of `outer` to the left or right (0 when it lies inside). */
@@ -120,10 +121,9 @@ describe.each([
     expect(await textOverrun(receiptBlock(page))).toBe(0);
     expect(await overrun(receiptBlock(page), receipt())).toBe(0);
 
-    const reference = nameOf('TXN-0000');
-    await page.getByLabel('Reprint by reference').fill(reference);
+    await page.getByLabel('Reprint by reference').fill(name);
     await page.getByLabel('Reprint by reference').press('Enter');
-    const note = receipt().getByText(`No transaction with reference ${reference}`, { exact: true });
+    const note = receipt().getByText(`No transaction with reference ${name}`, { exact: true });
     await note.waitFor();
     expect(await overrun(note, receipt())).toBe(0);
     expect(await textOverrun(note)).toBe(0);
