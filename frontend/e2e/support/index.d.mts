@@ -37,14 +37,22 @@ export function startDeskBehindFaultProxy(): Promise<DeskBehindFaultProxy>;
 
 /**
  * reset: fresh invoices and `shift` transactions under `agent`, every
- * `foreignEvery`-th (default 12, 0 none) under another agent;
+ * `foreignEvery`-th (default 12, 0 none) under another agent, and every
+ * invoice's patient called `patientName` when one is given;
  * answering: drop every connection while false; delay: hold answers `ms`;
  * requests: read the request log.
  */
 export function controlStandIn(
   serviceUrl: string,
   action: 'reset' | 'answering' | 'delay' | 'requests',
-  body?: { shift?: number; agent?: string; foreignEvery?: number; answering?: boolean; ms?: number },
+  body?: {
+    shift?: number;
+    agent?: string;
+    foreignEvery?: number;
+    patientName?: string;
+    answering?: boolean;
+    ms?: number;
+  },
 ): Promise<StandInState>;
 
 export function startBrowser(viewport?: {

@@ -28,9 +28,10 @@ export async function startStandInService({ allowOrigin }) {
     keys: /** @type {Map<string, { payment: string, transaction: Record<string, unknown> }>} */ (new Map()),
   };
 
-  /** @param {{ shift?: number, agent?: string, foreignEvery?: number }} options */
-  function reset({ shift = 0, agent = 'e.kpodo', foreignEvery = 12 } = {}) {
+  /** @param {{ shift?: number, agent?: string, foreignEvery?: number, patientName?: string }} options */
+  function reset({ shift = 0, agent = 'e.kpodo', foreignEvery = 12, patientName } = {}) {
     state.invoices = seedInvoices();
+    if (patientName !== undefined) for (const invoice of state.invoices) invoice.patientName = patientName;
     state.transactions = shiftOf(shift, agent, foreignEvery);
     state.answering = true;
     state.delayMs = 0;

@@ -72,6 +72,15 @@ describe('Table family', () => {
       'table-head',
       'table-cell',
     ]);
+    expect(container).not.toHaveAttribute('tabindex');
+    expect(container).not.toHaveAttribute('role');
+  });
+
+  it('makes a named container a region in the keyboard order', () => {
+    render(<Table regionLabel="Shift Transactions" aria-label="Shift" />);
+    const region = screen.getByRole('region', { name: 'Shift Transactions' });
+    expect(region).toHaveAttribute('tabindex', '0');
+    expect(region).toContainElement(screen.getByRole('table', { name: 'Shift' }));
   });
 });
 

@@ -1,14 +1,29 @@
 import type { ComponentProps } from 'react';
 import { cn } from './cn';
 
+export interface TableProps extends ComponentProps<'table'> {
+  /**
+   * Names the container as a region and puts it in the keyboard order, so a
+   * table wider than the container can be scrolled without a mouse.
+   */
+  regionLabel?: string;
+}
+
 /**
  * A table inside a container that scrolls sideways: cells never wrap, so a
  * long value widens the table instead of squeezing its columns. The caller's
  * classes and props go to the `table`; the container's class is fixed.
  */
-export function Table({ className, ...props }: ComponentProps<'table'>) {
+export function Table({ className, regionLabel, ...props }: TableProps) {
+  const region = regionLabel !== undefined;
   return (
-    <div data-slot="table-container" className="relative w-full overflow-x-auto">
+    <div
+      data-slot="table-container"
+      className="relative w-full overflow-x-auto"
+      role={region ? 'region' : undefined}
+      aria-label={regionLabel}
+      tabIndex={region ? 0 : undefined}
+    >
       <table data-slot="table" className={cn('w-full caption-bottom text-sm', className)} {...props} />
     </div>
   );

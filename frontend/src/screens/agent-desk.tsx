@@ -14,6 +14,7 @@ import { ReceiptCard } from './receipt/receipt-card';
 import { ShiftCard } from './shift/shift-card';
 import { SignInScreen } from './sign-in/sign-in-screen';
 import { TurnCounter } from './turn-counter';
+import { useFocusAfterRecording } from './use-focus-after-recording';
 import { useStableHandler } from './use-stable-handler';
 
 const SUBTITLE = 'Agent Desktop — Collection Point';
@@ -51,6 +52,7 @@ export function AgentDesk() {
   // lost on the way is not recorded a second time.
   const unansweredPayment = useRef<PaymentAttempt | null>(null);
   const [turns] = useState(() => ({ lookup: new TurnCounter(), refresh: new TurnCounter() }));
+  const focusTargets = useFocusAfterRecording(recording, foundInvoice !== null);
 
   function signIn(name: string) {
     signedInAs.current = name;
@@ -185,6 +187,7 @@ export function AgentDesk() {
               lookupMessage={lookupMessage}
               foundInvoice={foundInvoice}
               onLookup={onLookup}
+              lookupFieldRef={focusTargets.lookupField}
             />
             <PaymentCard
               selectedChannel={selectedChannel}
@@ -196,6 +199,7 @@ export function AgentDesk() {
               hasInvoice={foundInvoice !== null}
               recording={recording}
               onRecord={onRecord}
+              recordButtonRef={focusTargets.recordButton}
             />
           </div>
           <div className="lg:col-span-2">

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, type Ref } from 'react';
 import type { Invoice } from '@/client/records';
 import { Search } from '@/glyphs';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input } from '@/kit';
@@ -12,6 +12,7 @@ export interface LookupCardProps {
   lookupMessage: string;
   foundInvoice: Invoice | null;
   onLookup: () => void;
+  lookupFieldRef?: Ref<HTMLInputElement>;
 }
 
 /** The Invoice Lookup card: the search row, its note line and the invoice found. */
@@ -21,6 +22,7 @@ export const LookupCard = memo(function LookupCard({
   lookupMessage,
   foundInvoice,
   onLookup,
+  lookupFieldRef,
 }: LookupCardProps) {
   return (
     <Card>
@@ -30,7 +32,11 @@ export const LookupCard = memo(function LookupCard({
       </CardHeader>
       <CardContent className="space-y-4">
         <div className="flex gap-2">
+          {/* The desk opens with the focus here, on the agent's first step. */}
           <Input
+            ref={lookupFieldRef}
+            aria-label="Invoice number or patient ID"
+            autoFocus
             placeholder="INV-2024-00847 or P-00847"
             value={lookupQuery}
             onChange={(event) => onLookupQueryChange(event.target.value)}
@@ -41,7 +47,11 @@ export const LookupCard = memo(function LookupCard({
             Search
           </Button>
         </div>
-        {lookupMessage !== '' && <p className="text-sm text-slate-500">{lookupMessage}</p>}
+        {lookupMessage !== '' && (
+          <p className="text-sm text-slate-500 wrap-anywhere" role="status">
+            {lookupMessage}
+          </p>
+        )}
         {foundInvoice !== null && <InvoiceBox invoice={foundInvoice} />}
       </CardContent>
     </Card>

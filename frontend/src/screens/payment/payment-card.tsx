@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, type Ref } from 'react';
 import type { Channel } from '@/formats/channels';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
 import { ChannelPicker } from './channel-picker';
@@ -16,6 +16,7 @@ export interface PaymentCardProps {
   /** Whether a recording is under way; the button stays disabled until its answer arrives. */
   recording: boolean;
   onRecord: () => void;
+  recordButtonRef?: Ref<HTMLButtonElement>;
 }
 
 /** The Record Payment card: channel, amount, reference and the record button. */
@@ -53,7 +54,7 @@ export const PaymentCard = memo(function PaymentCard(props: PaymentCardProps) {
             />
           </div>
         </div>
-        <Button className="w-full" disabled={!canRecord} onClick={props.onRecord}>
+        <Button ref={props.recordButtonRef} className="w-full" disabled={!canRecord} onClick={props.onRecord}>
           Record Payment
         </Button>
       </CardContent>

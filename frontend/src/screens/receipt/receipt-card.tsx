@@ -43,7 +43,11 @@ export const ReceiptCard = memo(function ReceiptCard(props: ReceiptCardProps) {
               Reprint
             </Button>
           </div>
-          {reprintMessage !== '' && <p className="text-sm text-slate-500">{reprintMessage}</p>}
+          {reprintMessage !== '' && (
+            <p className="text-sm text-slate-500 wrap-anywhere" role="status">
+              {reprintMessage}
+            </p>
+          )}
         </div>
         {currentReceipt !== null ? (
           <div className="receipt rounded-lg border bg-slate-50 p-4 text-slate-800">{receiptText(currentReceipt)}</div>

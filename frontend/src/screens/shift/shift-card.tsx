@@ -49,7 +49,7 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
         <CardDescription>{shiftSummary(shiftTransactions.length, agentName)}</CardDescription>
       </CardHeader>
       <CardContent>
-        <Table>
+        <Table regionLabel="Shift Transactions">
           <TableHeader>
             <TableRow>
               <TableHead>Time</TableHead>

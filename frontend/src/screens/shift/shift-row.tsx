@@ -4,11 +4,14 @@ import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
 import { Badge, TableCell, TableRow } from '@/kit';
 
+// The patient's name is the one text of a row with no bound on its length: it
+// wraps, within a word too, so a long name makes its row taller rather than
+// push Amount and Status out of the card.
 function ShiftRowCells({ transaction }: { transaction: Transaction }) {
   return (
     <TableRow>
       <TableCell className="text-slate-500">{formatTime(transaction.time)}</TableCell>
-      <TableCell className="font-medium">{transaction.patientName}</TableCell>
+      <TableCell className="min-w-40 font-medium whitespace-normal wrap-anywhere">{transaction.patientName}</TableCell>
       <TableCell>{channelLabel(transaction.channel)}</TableCell>
       <TableCell className="text-right">{formatMoney(transaction.amount)}</TableCell>
       <TableCell>
