@@ -43,8 +43,8 @@ free_port() {
   echo "collections-bench: no free port found" >&2; exit 1
 }
 
-wait_for() {  # URL: wait up to 10 s for an answer
-  for _ in $(seq 1 100); do
+wait_for() {  # URL: wait up to 30 s for an answer (a busy machine starts slowly)
+  for _ in $(seq 1 300); do
     curl -s -o /dev/null "$1" && return 0
     sleep 0.1
   done
