@@ -22,6 +22,13 @@ describe('formatMoney', () => {
   ])('%d → %s', (amount, text) => {
     expect(formatMoney(amount)).toBe(text);
   });
+
+  it.each([Number.NaN, Infinity, -Infinity, undefined, null, '150', {}, [150]].map((amount) => [amount]))(
+    'shows a dash for %o, which is no amount',
+    (amount) => {
+      expect(formatMoney(amount as number)).toBe('—');
+    },
+  );
 });
 
 describe('formatTime', () => {
@@ -42,9 +49,12 @@ describe('formatTime', () => {
     expect(formatTime(time)).toBe(text);
   });
 
-  it.each(['not a time', '', Number.NaN])('shows a dash for %j instead of throwing', (time) => {
-    expect(formatTime(time)).toBe('—');
-  });
+  it.each(['not a time', '', Number.NaN, null, undefined, true, {}, [], [2026, 2, 2]].map((time) => [time]))(
+    'shows a dash for %o instead of throwing or a made-up time',
+    (time) => {
+      expect(formatTime(time as string)).toBe('—');
+    },
+  );
 });
 
 describe('channels', () => {

@@ -1,11 +1,11 @@
 import { useRef, useState } from 'react';
 import { collectionsApi } from '@/client/collections-api';
+import { isInvoice, isTransaction, isTransactionList } from '@/client/record-checks';
 import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
 import type { Channel } from '@/formats/channels';
 import { isBlank } from './blank-text';
 import { DeskHeader } from './desk-header';
 import { failureText } from './failure-text';
-import { isInvoice } from './lookup/invoice-answer';
 import { LookupCard } from './lookup/lookup-card';
 import { PaymentCard } from './payment/payment-card';
 import { paymentAmount } from './payment/payment-amount';
@@ -19,6 +19,12 @@ import { useStableHandler } from './use-stable-handler';
 const SUBTITLE = 'Agent Desktop — Collection Point';
 const ROLE = 'Collection Agent';
 const FALLBACK_NAME = 'Edem Kpodo';
+// A success whose body is no transaction most likely did record the payment.
+// Pressing again sends it under the same idempotency key, so the service hands
+// back the payment it recorded rather than recording a second one.
+const PAYMENT_UNREADABLE =
+  "The payment's receipt could not be read. Press Record Payment again to fetch it; the payment is not recorded twice.";
+const RECEIPT_UNREADABLE = 'The receipt the service sent could not be read.';
 
 /**
  * The document's root view and the owner of all front-end state: the sign-in
@@ -76,11 +82,11 @@ export function AgentDesk() {
       answer = undefined;
     }
     if (!turns.refresh.isLatest(turn)) return;
-    if (!Array.isArray(answer)) {
+    if (!isTransactionList(answer)) {
       setConnected(false);
       return;
     }
-    setShiftTransactions((answer as Transaction[]).filter((transaction) => transaction.agent === name));
+    setShiftTransactions(answer.filter((transaction) => transaction.agent === name));
     setConnected(true);
   }
 
@@ -127,15 +133,21 @@ export function AgentDesk() {
     unansweredPayment.current = attempt;
     recordingNow.current = true;
     setRecording(true);
-    let receipt: Transaction;
+    let receipt: Transaction | null = null;
+    let message = '';
     try {
-      receipt = await collectionsApi.recordPayment(attempt.request, attempt.key);
+      const answer: unknown = await collectionsApi.recordPayment(attempt.request, attempt.key);
+      if (isTransaction(answer)) receipt = answer;
+      else message = PAYMENT_UNREADABLE;
     } catch (failure) {
-      setLookupMessage(failureText(failure, 'Could not record payment'));
+      message = failureText(failure, 'Could not record payment');
+    }
+    recordingNow.current = false;
+    setRecording(false);
+    // A failure keeps the attempt, and with it the key for the next press.
+    if (receipt === null) {
+      setLookupMessage(message);
       return;
-    } finally {
-      recordingNow.current = false;
-      setRecording(false);
     }
     unansweredPayment.current = null;
     setCurrentReceipt(receipt);
@@ -152,7 +164,9 @@ export function AgentDesk() {
     if (isBlank(reference)) return;
     let receipt: Transaction;
     try {
-      receipt = await collectionsApi.getReceipt(reference);
+      const answer: unknown = await collectionsApi.getReceipt(reference);
+      if (!isTransaction(answer)) throw new Error(RECEIPT_UNREADABLE);
+      receipt = answer;
     } catch (failure) {
       setReprintMessage(failureText(failure, 'Receipt lookup failed'));
       return;

@@ -9,6 +9,7 @@ import {
   openDesk,
   receiptShows,
   recordButton,
+  shownReceipt,
   transaction,
 } from '../test-support/desk-harness';
 
@@ -176,6 +177,35 @@ describe('payment recording under idempotency keys', () => {
     expect(retried).toBe(lost);
     expect(next).not.toBe(lost);
     expect(api().recordPayment.mock.calls[2]![0]).toEqual(api().recordPayment.mock.calls[0]![0]);
+  });
+
+  it.each([
+    ['null', null],
+    ['an empty object', {}],
+    ['only an id', { id: 'TXN-00031' }],
+    ['a time in seconds', { ...transaction({ id: 'TXN-00031' }), time: 1_767_000_000 }],
+  ])('counts an answer of %s as a failed recording and presses again under the same key', async (_, unreadable) => {
+    api()
+      .recordPayment.mockResolvedValueOnce(unreadable as unknown as Transaction)
+      .mockResolvedValueOnce(transaction({ id: 'TXN-00031' }));
+    const { user } = await deskWithInvoice();
+    await user.type(referenceField(), 'POS 77');
+    await user.click(recordButton());
+    expect(
+      await screen.findByText(
+        "The payment's receipt could not be read. Press Record Payment again to fetch it; the payment is not recorded twice.",
+      ),
+    ).toHaveClass('text-sm', 'text-slate-500');
+    expect(shownReceipt()).toBeNull();
+    expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
+    expect(amountField()).toHaveValue('150.00');
+    expect(referenceField()).toHaveValue('POS 77');
+    expect(api().listTransactions).toHaveBeenCalledTimes(1);
+
+    await user.click(recordButton());
+    await receiptShows('TXN-00031');
+    const [first, second] = sentKeys();
+    expect(second).toBe(first);
   });
 
   it.each([
