@@ -252,3 +252,26 @@ describe('answers the desk cannot read', () => {
     await noRawValues();
   });
 });
+
+describe('amounts', () => {
+  it('keeps Record Payment disabled for amounts that are no finite number', async () => {
+    await findTarget();
+    for (const amount of ['Infinity', '1e400', '-Infinity', ' +Infinity ']) {
+      await amountField().fill(amount);
+      expect(await recordButton(page).isDisabled(), amount).toBe(true);
+    }
+    await amountField().fill('1e2');
+    expect(await recordButton(page).isEnabled()).toBe(true);
+  });
+
+  it.each([
+    [1.005, 'GHS 1.01', '1.01'],
+    [2.675, 'GHS 2.68', '2.68'],
+    [1234567.125, 'GHS 1,234,567.13', '1234567.13'],
+  ])('prefills an amount due of %d with the figure the box shows', async (amount, shown, prefill) => {
+    rewrite('GET', `/api/invoices/${TARGET}`, (original) => ({ ...(original as Json), amount }));
+    await search(TARGET);
+    await card(page, 'Invoice Lookup').getByText(shown, { exact: true }).waitFor(SEEN);
+    expect(await amountField().inputValue()).toBe(prefill);
+  });
+});

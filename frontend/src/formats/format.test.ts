@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CHANNEL_ICONS, CHANNEL_LABELS, CHANNEL_ORDER, channelLabel, type Channel } from './channels';
 import { Banknote, CreditCard, Smartphone } from '@/glyphs';
-import { formatMoney, formatTime } from './format';
+import { formatMoney, formatTime, plainAmount } from './format';
 
 describe('formatMoney', () => {
   it.each([
@@ -29,6 +29,23 @@ describe('formatMoney', () => {
       expect(formatMoney(amount as number)).toBe('—');
     },
   );
+});
+
+describe('plainAmount', () => {
+  it.each([
+    [150, '150.00'],
+    [1234.5, '1234.50'],
+    [1000000, '1000000.00'],
+    [0.5, '0.50'],
+    [-5, '-5.00'],
+    // the figure the box shows, where toFixed would round the binary value down
+    [1.005, '1.01'],
+    [2.675, '2.68'],
+    [1e21, '1000000000000000000000.00'],
+  ])('%d → %s, the figure formatMoney shows', (amount, text) => {
+    expect(plainAmount(amount)).toBe(text);
+    expect(formatMoney(amount).replace('GHS ', '').replaceAll(',', '')).toBe(text);
+  });
 });
 
 describe('formatTime', () => {

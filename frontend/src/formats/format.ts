@@ -19,6 +19,21 @@ export function formatMoney(amount: number): string {
 }
 
 /**
+ * An amount as the amount field takes it: "1234.50", the figure formatMoney
+ * shows without prefix or grouping. It comes from the same formatter because
+ * toFixed rounds the binary value (1.005 is stored just below it, so toFixed
+ * gives 1.00 where formatMoney shows 1.01).
+ */
+export function plainAmount(amount: number): string {
+  if (!isAmount(amount)) return '';
+  return money
+    .formatToParts(amount)
+    .filter((part) => part.type !== 'group')
+    .map((part) => part.value)
+    .join('');
+}
+
+/**
  * The local time of day of an ISO 8601 text or an epoch millisecond count:
  * "09:05:07". A value that is no time gives a dash: the formatter would throw,
  * and a throw while rendering would blank the whole desk. Only texts and

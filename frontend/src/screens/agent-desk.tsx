@@ -3,6 +3,7 @@ import { collectionsApi } from '@/client/collections-api';
 import { isInvoice, isTransaction, isTransactionList } from '@/client/record-checks';
 import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
 import type { Channel } from '@/formats/channels';
+import { plainAmount } from '@/formats/format';
 import { isBlank } from './blank-text';
 import { DeskHeader } from './desk-header';
 import { failureText } from './failure-text';
@@ -114,7 +115,7 @@ export function AgentDesk() {
     }
     if (!turns.lookup.isLatest(turn)) return;
     setFoundInvoice(invoice);
-    setAmountText(invoice.amount.toFixed(2));
+    setAmountText(plainAmount(invoice.amount));
     setReferenceText('');
     setLookupMessage('');
     setConnected(true);
