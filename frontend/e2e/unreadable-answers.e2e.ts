@@ -275,3 +275,44 @@ describe('amounts', () => {
     expect(await amountField().inputValue()).toBe(prefill);
   });
 });
+
+describe('the hold on Record Payment', () => {
+  it('belongs to the sign-in that pressed, and that press answering late leaves the next sign-in alone', async () => {
+    await findTarget();
+    await amountField().fill('0.03');
+    await referenceField().fill('HELD-1');
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    let reached!: () => void;
+    const atProxy = new Promise<void>((resolve) => (reached = resolve));
+    desk.proxy.rewriteAnswers(async (request) => {
+      if (request.method !== 'POST') return undefined;
+      reached();
+      await released;
+      return undefined;
+    });
+    let receiptCard: string | null;
+    let late: ReturnType<Page['waitForResponse']>;
+    try {
+      await recordButton(page).click();
+      await atProxy;
+      expect(await recordButton(page).isDisabled()).toBe(true);
+
+      await signInAgain();
+      expect(await recordButton(page).isEnabled()).toBe(true);
+      receiptCard = await card(page, 'Receipt').textContent();
+      late = page.waitForResponse(isPath('POST', '/api/transactions'), SEEN);
+    } finally {
+      // Never leave the proxy holding an answer, whatever failed above.
+      release();
+    }
+    await (await late).finished();
+    await settle();
+    expect(await card(page, 'Receipt').textContent()).toBe(receiptCard);
+    expect(await amountField().inputValue()).toBe('0.03');
+    expect(await referenceField().inputValue()).toBe('HELD-1');
+    expect(await page.getByText('Amount due', { exact: true }).count()).toBe(1);
+    expect(await note().count()).toBe(0);
+    expect(await recordButton(page).isEnabled()).toBe(true);
+  });
+});

@@ -46,10 +46,14 @@ export function AgentDesk() {
   const [connected, setConnected] = useState(true);
   const [recording, setRecording] = useState(false);
 
-  // The agent signed in at this moment. The refresh that ends a recording
-  // reads it when the recording's answer arrives, which may be after a sign
-  // out, rather than from the render in which the button was pressed.
+  // The agent signed in at this moment. A refresh reads it when it starts,
+  // which for the one that ends a recording is after the answer arrived,
+  // rather than from the render in which the button was pressed.
   const signedInAs = useRef<string | null>(null);
+  // Counts sign-ins and sign-outs. A recording belongs to the sign-in in which
+  // its button was pressed: the hold ends at sign out, and an answer that
+  // arrives after it is not applied to whoever is at the desk by then.
+  const deskSession = useRef(0);
   // Set synchronously on the press, so a second press in the same tick, before
   // the disabled button has been drawn, still records nothing.
   const recordingNow = useRef(false);
@@ -60,6 +64,7 @@ export function AgentDesk() {
   const [turns] = useState(() => ({ lookup: new TurnCounter(), refresh: new TurnCounter() }));
 
   function signIn(name: string) {
+    deskSession.current += 1;
     signedInAs.current = name;
     setAgentName(name);
     void refreshShiftTransactions();
@@ -68,7 +73,10 @@ export function AgentDesk() {
   // Only the agent name changes: everything else stays on the desk for
   // whoever signs in next.
   function signOut() {
+    deskSession.current += 1;
     signedInAs.current = null;
+    recordingNow.current = false;
+    setRecording(false);
     setAgentName(null);
   }
 
@@ -132,6 +140,7 @@ export function AgentDesk() {
     };
     const attempt = paymentAttempt(request, unansweredPayment.current);
     unansweredPayment.current = attempt;
+    const session = deskSession.current;
     recordingNow.current = true;
     setRecording(true);
     let receipt: Transaction | null = null;
@@ -143,6 +152,7 @@ export function AgentDesk() {
     } catch (failure) {
       message = failureText(failure, 'Could not record payment');
     }
+    if (session !== deskSession.current) return;
     recordingNow.current = false;
     setRecording(false);
     // A failure keeps the attempt, and with it the key for the next press.

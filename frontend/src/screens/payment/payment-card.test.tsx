@@ -10,6 +10,7 @@ import {
   receiptShows,
   recordButton,
   shownReceipt,
+  signIn,
   transaction,
 } from '../test-support/desk-harness';
 
@@ -150,6 +151,58 @@ describe('payment recording', () => {
     });
     await waitFor(() => expect(recordButton()).toBeEnabled());
     expect(screen.getByText('Service busy')).toBeInTheDocument();
+  });
+});
+
+describe('the hold on Record Payment', () => {
+  it.each([
+    ['succeeds', (answer: ReturnType<typeof deferred<Transaction>>) => answer.resolve(transaction({ id: 'TXN-LATE' }))],
+    ['fails', (answer: ReturnType<typeof deferred<Transaction>>) => answer.reject(new Error('Service busy'))],
+  ])('ends at sign out, and a press that %s after it leaves the next sign-in alone', async (_, settle) => {
+    const answer = deferred<Transaction>();
+    api().recordPayment.mockReturnValueOnce(answer.promise);
+    const { user } = await deskWithInvoice();
+    await user.type(referenceField(), 'HELD-1');
+    await user.click(recordButton());
+    expect(recordButton()).toBeDisabled();
+
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    await signIn(user, 'a.owusu');
+    await screen.findByText('a.owusu');
+    expect(recordButton()).toBeEnabled();
+    await act(async () => {
+      settle(answer);
+      await answer.promise.catch(() => undefined);
+    });
+    expect(shownReceipt()).toBeNull();
+    expect(screen.queryByText('Service busy')).not.toBeInTheDocument();
+    expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
+    expect(referenceField()).toHaveValue('HELD-1');
+    expect(recordButton()).toBeEnabled();
+    expect(api().listTransactions).toHaveBeenCalledTimes(2);
+  });
+
+  it("is not released by the earlier sign-in's answer while the next sign-in's press waits", async () => {
+    const first = deferred<Transaction>();
+    const second = deferred<Transaction>();
+    api().recordPayment.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const { user } = await deskWithInvoice();
+    await user.click(recordButton());
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    await signIn(user, 'a.owusu');
+    await screen.findByText('a.owusu');
+    await user.click(recordButton());
+    expect(recordButton()).toBeDisabled();
+    await act(async () => {
+      first.reject(new Error('Service busy'));
+      await first.promise.catch(() => undefined);
+    });
+    expect(recordButton()).toBeDisabled();
+    await act(async () => {
+      second.resolve(transaction({ id: 'TXN-00040', agent: 'a.owusu' }));
+      await second.promise;
+    });
+    await receiptShows('TXN-00040');
   });
 });
 
