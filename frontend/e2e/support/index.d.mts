@@ -28,6 +28,19 @@ export interface DeskBehindFaultProxy {
   proxy: {
     /** While on, each payment reaches the service but its answer never reaches the browser. */
     loseAnswers(on: boolean): void;
+    /**
+     * While set, each answer's body goes through `rewrite` on its way to the
+     * browser: it returns the body to send instead (undefined: the service's
+     * own), and the answer waits until it has. null passes answers on again.
+     */
+    rewriteAnswers(
+      rewrite:
+        | ((
+            request: { method: string; path: string },
+            body: string,
+          ) => string | undefined | Promise<string | undefined>)
+        | null,
+    ): void;
     stats(): { paymentsForwarded: number; answersLost: number };
   };
   close(): Promise<void>;

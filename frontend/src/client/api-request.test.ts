@@ -53,6 +53,11 @@ describe('apiRequest', () => {
     [400, '{"error":null}', 'Request failed: 400'],
     [503, '42', 'Request failed: 503'],
     [502, '["error"]', 'Request failed: 502'],
+    // An error member that is no text would read "[object Object]" or a bare number.
+    [500, '{"error":{"code":17,"text":"Disk full"}}', 'Request failed: 500'],
+    [500, '{"error":42}', 'Request failed: 500'],
+    [409, '{"error":["Invoice already paid"]}', 'Request failed: 409'],
+    [400, '{"error":false}', 'Request failed: 400'],
   ])('fails a %i answer with body %s with the message %j', async (status, body, message) => {
     answer(status, body);
     const failure = await apiRequest('/api/x').then(
@@ -61,6 +66,12 @@ describe('apiRequest', () => {
     );
     expect(failure).toBeInstanceOf(Error);
     expect((failure as Error).message).toBe(message);
+  });
+
+  it('passes a long error text on whole', async () => {
+    const text = 'Amount above the balance due. '.repeat(5_000);
+    answer(409, JSON.stringify({ error: text }));
+    await expect(apiRequest('/api/x')).rejects.toThrow(new Error(text));
   });
 
   it.each([

@@ -20,7 +20,9 @@ export async function apiRequest<T = unknown>(path: string, init: RequestInit = 
   if (!response.ok) {
     const error =
       typeof body === 'object' && body !== null ? (body as Partial<Record<'error', unknown>>).error : undefined;
-    throw new Error(error === undefined || error === null ? `Request failed: ${response.status}` : String(error));
+    // Only a text is the service's message; anything else would reach the
+    // agent as "[object Object]" or a bare number.
+    throw new Error(typeof error === 'string' ? error : `Request failed: ${response.status}`);
   }
   return body as T;
 }

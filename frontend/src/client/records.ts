@@ -21,8 +21,8 @@ export interface Transaction {
   patientId: string;
   service: string;
   channel: Channel;
-  /** The agent's own reference for the payment; may be empty. */
-  reference: string;
+  /** The agent's own reference for the payment; may be empty or left out. */
+  reference?: string;
   amount: number;
   agent: string;
   /** An ISO 8601 date-time, or milliseconds since the epoch. */

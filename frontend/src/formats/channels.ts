@@ -6,6 +6,11 @@ export type Channel = 'cash' | 'card' | 'momo';
 /** The channel buttons, left to right. */
 export const CHANNEL_ORDER: readonly Channel[] = ['cash', 'card', 'momo'];
 
+/** Whether `value` is one of the three channel codes. */
+export function isChannel(value: unknown): value is Channel {
+  return typeof value === 'string' && (CHANNEL_ORDER as readonly string[]).includes(value);
+}
+
 /** What the agent reads for each channel; the code itself is never shown. */
 export const CHANNEL_LABELS: Readonly<Record<Channel, string>> = {
   cash: 'Cash',

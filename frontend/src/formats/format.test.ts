@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CHANNEL_ICONS, CHANNEL_LABELS, CHANNEL_ORDER, channelLabel, type Channel } from './channels';
 import { Banknote, CreditCard, Smartphone } from '@/glyphs';
-import { formatMoney, formatTime } from './format';
+import { formatMoney, formatTime, plainAmount } from './format';
 
 describe('formatMoney', () => {
   it.each([
@@ -21,6 +21,30 @@ describe('formatMoney', () => {
     [12.344, 'GHS 12.34'],
   ])('%d → %s', (amount, text) => {
     expect(formatMoney(amount)).toBe(text);
+  });
+
+  it.each([Number.NaN, Infinity, -Infinity, undefined, null, '150', {}, [150]].map((amount) => [amount]))(
+    'shows a dash for %o, which is no amount',
+    (amount) => {
+      expect(formatMoney(amount as number)).toBe('—');
+    },
+  );
+});
+
+describe('plainAmount', () => {
+  it.each([
+    [150, '150.00'],
+    [1234.5, '1234.50'],
+    [1000000, '1000000.00'],
+    [0.5, '0.50'],
+    [-5, '-5.00'],
+    // the figure the box shows, where toFixed would round the binary value down
+    [1.005, '1.01'],
+    [2.675, '2.68'],
+    [1e21, '1000000000000000000000.00'],
+  ])('%d → %s, the figure formatMoney shows', (amount, text) => {
+    expect(plainAmount(amount)).toBe(text);
+    expect(formatMoney(amount).replace('GHS ', '').replaceAll(',', '')).toBe(text);
   });
 });
 
@@ -42,9 +66,12 @@ describe('formatTime', () => {
     expect(formatTime(time)).toBe(text);
   });
 
-  it.each(['not a time', '', Number.NaN])('shows a dash for %j instead of throwing', (time) => {
-    expect(formatTime(time)).toBe('—');
-  });
+  it.each(['not a time', '', Number.NaN, null, undefined, true, {}, [], [2026, 2, 2]].map((time) => [time]))(
+    'shows a dash for %o instead of throwing or a made-up time',
+    (time) => {
+      expect(formatTime(time as string)).toBe('—');
+    },
+  );
 });
 
 describe('channels', () => {

@@ -1,11 +1,12 @@
 import { useRef, useState } from 'react';
 import { collectionsApi } from '@/client/collections-api';
+import { isInvoice, isTransaction, isTransactionList } from '@/client/record-checks';
 import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
 import type { Channel } from '@/formats/channels';
+import { plainAmount } from '@/formats/format';
 import { isBlank } from './blank-text';
 import { DeskHeader } from './desk-header';
 import { failureText } from './failure-text';
-import { isInvoice } from './lookup/invoice-answer';
 import { LookupCard } from './lookup/lookup-card';
 import { PaymentCard } from './payment/payment-card';
 import { paymentAmount } from './payment/payment-amount';
@@ -20,6 +21,12 @@ import { useStableHandler } from './use-stable-handler';
 const SUBTITLE = 'Agent Desktop — Collection Point';
 const ROLE = 'Collection Agent';
 const FALLBACK_NAME = 'Edem Kpodo';
+// A success whose body is no transaction most likely did record the payment.
+// Pressing again sends it under the same idempotency key, so the service hands
+// back the payment it recorded rather than recording a second one.
+const PAYMENT_UNREADABLE =
+  "The payment's receipt could not be read. Press Record Payment again to fetch it; the payment is not recorded twice.";
+const RECEIPT_UNREADABLE = 'The receipt the service sent could not be read.';
 
 /**
  * The document's root view and the owner of all front-end state: the sign-in
@@ -40,10 +47,14 @@ export function AgentDesk() {
   const [connected, setConnected] = useState(true);
   const [recording, setRecording] = useState(false);
 
-  // The agent signed in at this moment. The refresh that ends a recording
-  // reads it when the recording's answer arrives, which may be after a sign
-  // out, rather than from the render in which the button was pressed.
+  // The agent signed in at this moment. A refresh reads it when it starts,
+  // which for the one that ends a recording is after the answer arrived,
+  // rather than from the render in which the button was pressed.
   const signedInAs = useRef<string | null>(null);
+  // Counts sign-ins and sign-outs. A recording belongs to the sign-in in which
+  // its button was pressed: the hold ends at sign out, and an answer that
+  // arrives after it is not applied to whoever is at the desk by then.
+  const deskSession = useRef(0);
   // Set synchronously on the press, so a second press in the same tick, before
   // the disabled button has been drawn, still records nothing.
   const recordingNow = useRef(false);
@@ -55,6 +66,7 @@ export function AgentDesk() {
   const focusTargets = useFocusAfterRecording(recording, foundInvoice !== null);
 
   function signIn(name: string) {
+    deskSession.current += 1;
     signedInAs.current = name;
     setAgentName(name);
     void refreshShiftTransactions();
@@ -63,7 +75,10 @@ export function AgentDesk() {
   // Only the agent name changes: everything else stays on the desk for
   // whoever signs in next.
   function signOut() {
+    deskSession.current += 1;
     signedInAs.current = null;
+    recordingNow.current = false;
+    setRecording(false);
     setAgentName(null);
   }
 
@@ -78,11 +93,11 @@ export function AgentDesk() {
       answer = undefined;
     }
     if (!turns.refresh.isLatest(turn)) return;
-    if (!Array.isArray(answer)) {
+    if (!isTransactionList(answer)) {
       setConnected(false);
       return;
     }
-    setShiftTransactions((answer as Transaction[]).filter((transaction) => transaction.agent === name));
+    setShiftTransactions(answer.filter((transaction) => transaction.agent === name));
     setConnected(true);
   }
 
@@ -110,7 +125,7 @@ export function AgentDesk() {
     }
     if (!turns.lookup.isLatest(turn)) return;
     setFoundInvoice(invoice);
-    setAmountText(invoice.amount.toFixed(2));
+    setAmountText(plainAmount(invoice.amount));
     setReferenceText('');
     setLookupMessage('');
     setConnected(true);
@@ -127,17 +142,25 @@ export function AgentDesk() {
     };
     const attempt = paymentAttempt(request, unansweredPayment.current);
     unansweredPayment.current = attempt;
+    const session = deskSession.current;
     recordingNow.current = true;
     setRecording(true);
-    let receipt: Transaction;
+    let receipt: Transaction | null = null;
+    let message = '';
     try {
-      receipt = await collectionsApi.recordPayment(attempt.request, attempt.key);
+      const answer: unknown = await collectionsApi.recordPayment(attempt.request, attempt.key);
+      if (isTransaction(answer)) receipt = answer;
+      else message = PAYMENT_UNREADABLE;
     } catch (failure) {
-      setLookupMessage(failureText(failure, 'Could not record payment'));
+      message = failureText(failure, 'Could not record payment');
+    }
+    if (session !== deskSession.current) return;
+    recordingNow.current = false;
+    setRecording(false);
+    // A failure keeps the attempt, and with it the key for the next press.
+    if (receipt === null) {
+      setLookupMessage(message);
       return;
-    } finally {
-      recordingNow.current = false;
-      setRecording(false);
     }
     unansweredPayment.current = null;
     setCurrentReceipt(receipt);
@@ -154,7 +177,9 @@ export function AgentDesk() {
     if (isBlank(reference)) return;
     let receipt: Transaction;
     try {
-      receipt = await collectionsApi.getReceipt(reference);
+      const answer: unknown = await collectionsApi.getReceipt(reference);
+      if (!isTransaction(answer)) throw new Error(RECEIPT_UNREADABLE);
+      receipt = answer;
     } catch (failure) {
       setReprintMessage(failureText(failure, 'Receipt lookup failed'));
       return;

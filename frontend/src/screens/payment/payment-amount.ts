@@ -7,7 +7,12 @@ export function paymentAmount(amountText: string): number {
   return Number(amountText);
 }
 
-/** Whether the amount text allows a payment to be recorded: a number above zero. */
+/**
+ * Whether the amount text allows a payment to be recorded: a finite number
+ * above zero. "Infinity" and "1e400" convert to a number above zero, but JSON
+ * has no infinity and would send the amount as null.
+ */
 export function isPayableAmount(amountText: string): boolean {
-  return paymentAmount(amountText) > 0;
+  const amount = paymentAmount(amountText);
+  return Number.isFinite(amount) && amount > 0;
 }

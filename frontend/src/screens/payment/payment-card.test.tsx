@@ -9,6 +9,8 @@ import {
   openDesk,
   receiptShows,
   recordButton,
+  shownReceipt,
+  signIn,
   transaction,
 } from '../test-support/desk-harness';
 
@@ -152,6 +154,58 @@ describe('payment recording', () => {
   });
 });
 
+describe('the hold on Record Payment', () => {
+  it.each([
+    ['succeeds', (answer: ReturnType<typeof deferred<Transaction>>) => answer.resolve(transaction({ id: 'TXN-LATE' }))],
+    ['fails', (answer: ReturnType<typeof deferred<Transaction>>) => answer.reject(new Error('Service busy'))],
+  ])('ends at sign out, and a press that %s after it leaves the next sign-in alone', async (_, settle) => {
+    const answer = deferred<Transaction>();
+    api().recordPayment.mockReturnValueOnce(answer.promise);
+    const { user } = await deskWithInvoice();
+    await user.type(referenceField(), 'HELD-1');
+    await user.click(recordButton());
+    expect(recordButton()).toBeDisabled();
+
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    await signIn(user, 'a.owusu');
+    await screen.findByText('a.owusu');
+    expect(recordButton()).toBeEnabled();
+    await act(async () => {
+      settle(answer);
+      await answer.promise.catch(() => undefined);
+    });
+    expect(shownReceipt()).toBeNull();
+    expect(screen.queryByText('Service busy')).not.toBeInTheDocument();
+    expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
+    expect(referenceField()).toHaveValue('HELD-1');
+    expect(recordButton()).toBeEnabled();
+    expect(api().listTransactions).toHaveBeenCalledTimes(2);
+  });
+
+  it("is not released by the earlier sign-in's answer while the next sign-in's press waits", async () => {
+    const first = deferred<Transaction>();
+    const second = deferred<Transaction>();
+    api().recordPayment.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const { user } = await deskWithInvoice();
+    await user.click(recordButton());
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    await signIn(user, 'a.owusu');
+    await screen.findByText('a.owusu');
+    await user.click(recordButton());
+    expect(recordButton()).toBeDisabled();
+    await act(async () => {
+      first.reject(new Error('Service busy'));
+      await first.promise.catch(() => undefined);
+    });
+    expect(recordButton()).toBeDisabled();
+    await act(async () => {
+      second.resolve(transaction({ id: 'TXN-00040', agent: 'a.owusu' }));
+      await second.promise;
+    });
+    await receiptShows('TXN-00040');
+  });
+});
+
 describe('payment recording under idempotency keys', () => {
   const sentKeys = () => api().recordPayment.mock.calls.map((call) => call[1]);
 
@@ -176,6 +230,35 @@ describe('payment recording under idempotency keys', () => {
     expect(retried).toBe(lost);
     expect(next).not.toBe(lost);
     expect(api().recordPayment.mock.calls[2]![0]).toEqual(api().recordPayment.mock.calls[0]![0]);
+  });
+
+  it.each([
+    ['null', null],
+    ['an empty object', {}],
+    ['only an id', { id: 'TXN-00031' }],
+    ['a time in seconds', { ...transaction({ id: 'TXN-00031' }), time: 1_767_000_000 }],
+  ])('counts an answer of %s as a failed recording and presses again under the same key', async (_, unreadable) => {
+    api()
+      .recordPayment.mockResolvedValueOnce(unreadable as unknown as Transaction)
+      .mockResolvedValueOnce(transaction({ id: 'TXN-00031' }));
+    const { user } = await deskWithInvoice();
+    await user.type(referenceField(), 'POS 77');
+    await user.click(recordButton());
+    expect(
+      await screen.findByText(
+        "The payment's receipt could not be read. Press Record Payment again to fetch it; the payment is not recorded twice.",
+      ),
+    ).toHaveClass('text-sm', 'text-slate-500');
+    expect(shownReceipt()).toBeNull();
+    expect(screen.getByText('Ama Mensah')).toBeInTheDocument();
+    expect(amountField()).toHaveValue('150.00');
+    expect(referenceField()).toHaveValue('POS 77');
+    expect(api().listTransactions).toHaveBeenCalledTimes(1);
+
+    await user.click(recordButton());
+    await receiptShows('TXN-00031');
+    const [first, second] = sentKeys();
+    expect(second).toBe(first);
   });
 
   it.each([

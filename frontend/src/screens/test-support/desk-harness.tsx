@@ -2,7 +2,6 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, expect, vi } from 'vitest';
 import { collectionsApi } from '@/client/collections-api';
-import type { Invoice, Transaction } from '@/client/records';
 import { AgentDesk } from '../agent-desk';
 
 /** A promise whose outcome the test decides, to hold an answer back. */
@@ -16,33 +15,7 @@ export function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-export function invoice(overrides: Partial<Invoice> = {}): Invoice {
-  return {
-    id: 'INV-2024-00847',
-    patientName: 'Ama Mensah',
-    patientId: 'P-00847',
-    service: 'Outpatient consultation',
-    amount: 150,
-    status: 'Unpaid',
-    ...overrides,
-  };
-}
-
-export function transaction(overrides: Partial<Transaction> = {}): Transaction {
-  return {
-    id: 'TXN-00001',
-    invoiceId: 'INV-2024-00847',
-    patientName: 'Ama Mensah',
-    patientId: 'P-00847',
-    service: 'Outpatient consultation',
-    channel: 'cash',
-    reference: '',
-    amount: 150,
-    agent: 'e.kpodo',
-    time: '2026-03-02T09:05:07',
-    ...overrides,
-  };
-}
+export { invoice, transaction } from '@/client/record-samples';
 
 const unexpected = (operation: string) => () => Promise.reject(new Error(`${operation} was not expected`));
 
