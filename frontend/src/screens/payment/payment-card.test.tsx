@@ -11,6 +11,7 @@ import {
   recordButton,
   transaction,
 } from '../test-support/desk-harness';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -32,7 +33,7 @@ async function deskWithInvoice(userName = 'e.kpodo') {
   return desk;
 }
 
-describe('payment recording', () => {
+describe('payment recording', { timeout: DESK_TEST_MS }, () => {
   it('keeps the fields and the button closed without an invoice, while the channels still switch', async () => {
     const { user } = await openDesk();
     expect(amountField()).toBeDisabled();
@@ -152,7 +153,7 @@ describe('payment recording', () => {
   });
 });
 
-describe('payment recording under idempotency keys', () => {
+describe('payment recording under idempotency keys', { timeout: DESK_TEST_MS }, () => {
   const sentKeys = () => api().recordPayment.mock.calls.map((call) => call[1]);
 
   it('sends the same payment again under its key after a failure, and a new payment under a new key', async () => {
