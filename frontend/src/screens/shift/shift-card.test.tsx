@@ -94,10 +94,12 @@ describe('shift transactions and the connection badge', { timeout: DESK_TEST_MS 
     api().listTransactions.mockResolvedValue(shift);
     await openDesk('e.kpodo');
     expect(await screen.findByText(`${count} payments collected by e.kpodo.`)).toBeInTheDocument();
-    // Drawing 200 rows in jsdom takes 4 s beside a CPU load, and this whole test
-    // has taken 20 s in a full run beside one; the test's own limit leaves room for this wait.
-    await waitFor(() => expect(bodyRows()).toHaveLength(count), { timeout: 30_000 });
-    expect(bodyRows().map((row) => cellTexts(row)[1])).toEqual(shift.map((t) => t.patientName));
+    // The rows are read straight from the table body: a role query works out
+    // the accessibility tree of every row each time it looks, which on 200
+    // rows took most of this test's 46 s on a busy two-core machine.
+    const drawnRows = () => [...document.querySelectorAll<HTMLTableRowElement>('[data-slot="table-body"] tr')];
+    await waitFor(() => expect(drawnRows()).toHaveLength(count), { timeout: 30_000 });
+    expect(drawnRows().map((row) => row.cells[1]?.textContent)).toEqual(shift.map((t) => t.patientName));
   });
 
   it.each([
