@@ -21,6 +21,11 @@ JOBS ?= $(shell nproc)
 ifneq ($(origin PORT),command line)
 PORT := 8787
 endif
+# The loopback port of the demo token authority that `make run` starts and a
+# development build signs in at (make run AUTH_PORT=9001); set the same way.
+ifneq ($(origin AUTH_PORT),command line)
+AUTH_PORT := 8789
+endif
 
 BUILD_STEPS :=
 TEST_STEPS :=
@@ -40,7 +45,7 @@ build: deps
 	@$(MAKE) --no-print-directory $(BUILD_STEPS)
 
 run: build
-	@ZUVO_LISTEN=127.0.0.1:$(PORT) tools/run-desk.sh
+	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) tools/run-desk.sh
 
 test: build
 	@bash tools/run-tests.sh $(TEST_STEPS)
