@@ -70,7 +70,13 @@ void Api::handle(Request& request, Respond respond) {
   // browser sends its preflight without credentials, so that one passes.
   Caller caller;
   if (guard_ && !preflight && (path == "/api" || path.starts_with("/api/"))) {
-    auto admitted = guard_->admit(request);
+    std::variant<Caller, Response> admitted;
+    try {
+      admitted = guard_->admit(request);
+    } catch (const std::exception& e) {  // the JOSE library out of memory
+      log_failure(request.method_string(), request.target(), 500, e.what());
+      return answer(error_response({500, "The service could not check the sign-in"}));
+    }
     if (auto* refusal = std::get_if<Response>(&admitted)) return answer(std::move(*refusal));
     caller = std::get<Caller>(std::move(admitted));
   }

@@ -22,7 +22,7 @@ bool compact_jws_shape(std::string_view token) {
   return alphabet && std::count(token.begin(), token.end(), '.') == 2;
 }
 
-json decode(std::string text) { return json::parse(text, nullptr, false); }
+json decode(const std::string& text) { return json::parse(text, nullptr, false); }
 
 jwa_alg library_alg(SigningAlg alg) {
   return alg == SigningAlg::rs256 ? R_JWA_ALG_RS256 : R_JWA_ALG_ES256;

@@ -14,7 +14,7 @@
 namespace collections {
 
 /// Longest token accepted, in bytes; a longer one is refused unread.
-inline constexpr std::size_t kMaxTokenBytes = 8 * 1024;
+inline constexpr std::size_t kMaxTokenBytes = std::size_t{8} * 1024;
 
 struct TokenCheck {
   std::optional<std::string> username;  // preferred_username when it is text
