@@ -1,5 +1,7 @@
 #include "api.hpp"
 
+#include <variant>
+
 #include "error_body.hpp"
 #include "failure_log.hpp"
 #include "router.hpp"
@@ -29,7 +31,8 @@ Response preflight_answer(const char* methods) {
 
 }  // namespace
 
-Api::Api(Routes& routes, CorsPolicy cors) : routes_(routes), cors_(std::move(cors)) {}
+Api::Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard)
+    : routes_(routes), cors_(std::move(cors)), guard_(guard) {}
 
 void Api::grant(const http::request_header<>& request, Response& response) const {
   const auto origin = request.find(http::field::origin);
@@ -59,12 +62,30 @@ void Api::handle(Request& request, Respond respond) {
   if (cross_origin && !cors_.allows(origin)) {
     return answer(error_response({403, "The origin " + origin + " may not use this service"}));
   }
+  const auto requested = request.find(http::field::access_control_request_method);
+  const bool preflight =
+      request.method() == http::verb::options && cross_origin && requested != request.end();
+
+  // Sign-in before anything that tells which paths and methods exist. A
+  // browser sends its preflight without credentials, so that one passes.
+  Caller caller;
+  if (guard_ && !preflight && (path == "/api" || path.starts_with("/api/"))) {
+    std::variant<Caller, Response> admitted;
+    try {
+      admitted = guard_->admit(request);
+    } catch (const std::exception& e) {  // the JOSE library out of memory
+      log_failure(request.method_string(), request.target(), 500, e.what());
+      return answer(error_response({500, "The service could not check the sign-in"}));
+    }
+    if (auto* refusal = std::get_if<Response>(&admitted)) return answer(std::move(*refusal));
+    caller = std::get<Caller>(std::move(admitted));
+  }
+
   if (!target.match) return answer(error_response({404, "There is no endpoint " + path}));
   const auto& match = *target.match;
 
   if (request.method() == http::verb::options) {
-    const auto requested = request.find(http::field::access_control_request_method);
-    if (!cross_origin || requested == request.end()) {
+    if (!preflight) {
       Response response{http::status::no_content, 11};
       response.set(http::field::allow, std::string(match.methods) + ", OPTIONS");
       return answer(std::move(response));
@@ -89,7 +110,7 @@ void Api::handle(Request& request, Respond respond) {
   }
 
   try {
-    routes_.handle(match, request, answer);
+    routes_.handle(match, request, caller, answer);
   } catch (const std::exception& e) {
     log_failure(request.method_string(), request.target(), 500, e.what());
     answer(error_response({500, "The service could not answer this request"}));

@@ -1,11 +1,12 @@
 #pragma once
 // The front door of the HTTP API: checks what every request has in common
-// (path, origin, method, content type), answers preflights, passes the rest
-// to the route handlers and adds the CORS headers to every answer.
+// (path, origin, sign-in, method, content type), answers preflights, passes
+// the rest to the route handlers and adds the CORS headers to every answer.
 
 #include <optional>
 #include <string_view>
 
+#include "bearer_guard.hpp"
 #include "cors.hpp"
 #include "http_types.hpp"
 #include "routes.hpp"
@@ -14,7 +15,9 @@ namespace collections {
 
 class Api {
  public:
-  Api(Routes& routes, CorsPolicy cors);
+  /// guard: checks the bearer token of every request under /api/ but a
+  /// preflight; null when the service checks no tokens.
+  Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard = nullptr);
 
   /// Answers request through respond, exactly once, possibly on another thread.
   void handle(Request& request, Respond respond);
@@ -29,6 +32,7 @@ class Api {
 
   Routes& routes_;
   CorsPolicy cors_;
+  const BearerGuard* guard_;
 };
 
 }  // namespace collections

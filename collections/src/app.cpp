@@ -9,12 +9,14 @@
 
 #include "access_log.hpp"
 #include "api.hpp"
+#include "bearer_guard.hpp"
 #include "open_files.hpp"
 #include "routes.hpp"
 #include "seed.hpp"
 #include "server.hpp"
 #include "service.hpp"
 #include "store.hpp"
+#include "token_keys.hpp"
 
 namespace collections {
 namespace {
@@ -32,6 +34,16 @@ std::optional<ssl::context> tls_context(const Options& options) {
   return context;
 }
 
+// A new key set replaces the one in use; a bad one leaves it, and says why at once.
+void reload_keys(TokenKeys& keys, AccessLog& log) {
+  const auto reload = keys.reload();
+  if (reload.ok) {
+    log.note("SIGHUP: " + reload.message);
+  } else {
+    std::cerr << "zuvo-collections: SIGHUP: " << reload.message << std::endl;
+  }
+}
+
 }  // namespace
 
 int run_service(const Options& options) {
@@ -40,6 +52,8 @@ int run_service(const Options& options) {
   try {
     // The certificate first: a start-up that fails should not leave a new database behind.
     auto tls = tls_context(options);
+    std::optional<TokenKeys> keys;
+    if (options.checks_tokens()) keys.emplace(options.jwks);
     AccessLog log;
     Store store(options.database);
     if (options.seed_demo) {
@@ -52,12 +66,21 @@ int run_service(const Options& options) {
     Routes routes(service, [&writer](std::function<void()> job) {
       boost::asio::post(writer, std::move(job));
     });
-    Api api(routes, CorsPolicy(options.allowed_origins));
+    std::optional<BearerGuard> guard;
+    if (keys) {
+      guard.emplace(*keys, TokenRules{options.token_issuer, options.token_audience});
+      log.note("checking bearer tokens of issuer " + options.token_issuer + " for audience " +
+               options.token_audience + " with " + describe(*keys->current()) + " from " +
+               options.jwks);
+    }
+    Api api(routes, CorsPolicy(options.allowed_origins), guard ? &*guard : nullptr);
     const auto open_files = raise_open_file_limit();
     const auto max_connections =
         connection_capacity(options.max_connections, open_files, options.threads);
-    Server server(options.listen, options.threads, max_connections, api, log,
-                  tls ? &*tls : nullptr);
+    std::function<void()> on_hangup;
+    if (keys) on_hangup = [&keys, &log] { reload_keys(*keys, log); };
+    Server server(options.listen, options.threads, max_connections, api, log, tls ? &*tls : nullptr,
+                  std::move(on_hangup));
     log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
              ", at most " + std::to_string(max_connections) + " connections)");
     server.run();

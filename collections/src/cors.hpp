@@ -2,7 +2,8 @@
 // Cross-origin access: only the origins on the allow list given at start-up
 // may call the service from a browser, each answered with its own origin
 // (never "*"), and a preflight may ask for nothing beyond the request headers
-// the desk sends: Content-Type, and Idempotency-Key with a payment.
+// the desk sends: Authorization (its bearer token), Content-Type, and
+// Idempotency-Key with a payment.
 
 #include <optional>
 #include <string>
@@ -15,7 +16,8 @@ namespace collections {
 inline constexpr std::string_view kDeskOrigin = "zuvo://localhost";
 
 /// The request headers a preflight may ask for, as Access-Control-Allow-Headers names them.
-inline constexpr const char* kAllowedRequestHeaders = "Content-Type, Idempotency-Key";
+inline constexpr const char* kAllowedRequestHeaders =
+    "Authorization, Content-Type, Idempotency-Key";
 
 class CorsPolicy {
  public:

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "cors.hpp"
 #include "database_claim.hpp"
@@ -12,9 +13,27 @@
 namespace collections {
 namespace {
 
-constexpr std::string_view kValueOptions[] = {"--listen",  "--database",       "--allow-origin",
-                                              "--seed",    "--tls-cert",       "--tls-key",
-                                              "--threads", "--max-connections"};
+constexpr std::string_view kValueOptions[] = {
+    "--listen",       "--database",       "--allow-origin", "--seed",
+    "--tls-cert",     "--tls-key",        "--threads",      "--max-connections",
+    "--token-issuer", "--token-audience", "--jwks"};
+
+// Why the token options cannot be used as given, or nullopt when they can:
+// all three or none.
+std::optional<std::string> token_options_problem(const Options& o) {
+  const std::pair<const char*, bool> given[] = {{"--token-issuer", !o.token_issuer.empty()},
+                                                {"--token-audience", !o.token_audience.empty()},
+                                                {"--jwks", !o.jwks.empty()}};
+  std::string missing;
+  int count = 0;
+  for (const auto& [name, present] : given) {
+    count += present;
+    if (!present) missing += std::string(missing.empty() ? "" : " and ") + name;
+  }
+  if (count == 0 || count == 3) return std::nullopt;
+  return "--token-issuer, --token-audience and --jwks go together: " + missing +
+         (count == 2 ? " is" : " are") + " missing";
+}
 
 std::optional<unsigned short> parse_port(std::string_view text) {
   unsigned value = 0;
@@ -82,6 +101,15 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--seed") {
       if (value != "demo") return fail("--seed knows only the data set \"demo\"");
       o.seed_demo = true;
+    } else if (value.empty() &&
+               (name == "--token-issuer" || name == "--token-audience" || name == "--jwks")) {
+      return fail(name + " needs a value");
+    } else if (name == "--token-issuer") {
+      o.token_issuer = value;
+    } else if (name == "--token-audience") {
+      o.token_audience = value;
+    } else if (name == "--jwks") {
+      o.jwks = value;
     } else if (name == "--tls-cert") {
       o.tls_cert = value;
     } else if (name == "--tls-key") {
@@ -101,6 +129,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   }
   if (o.tls_cert.empty() != o.tls_key.empty()) {
     return fail("--tls-cert and --tls-key go together");
+  }
+  if (auto problem = token_options_problem(o)) return fail(*problem);
+  if (!o.checks_tokens() && !is_loopback(o.listen)) {
+    return fail(
+        "an unauthenticated service is never reachable from the network: give --token-issuer, "
+        "--token-audience and --jwks to listen on " +
+        o.listen.host);
   }
   if (!o.tls() && !is_loopback(o.listen)) {
     return fail(
@@ -137,6 +172,17 @@ Options:
   --tls-cert FILE        serve HTTPS with this PEM certificate (chain)
   --tls-key FILE         and this PEM private key; both are required to listen
                          on anything but a loopback address
+  --token-issuer ISSUER  require on every /api/ request (but a CORS preflight)
+                         the header Authorization: Bearer TOKEN, a JWT signed
+                         RS256 or ES256 by a key of the --jwks set, unexpired
+                         (60 s leeway), whose iss is exactly ISSUER
+  --token-audience AUD   and whose aud is AUD or an array holding it. A payment
+                         must name the token's preferred_username as agent
+  --jwks FILE            the token authority's public keys, a JSON Web Key Set
+                         (RSA and EC P-256 keys, each with a kid); read again
+                         on SIGHUP. The three token options go together, and
+                         are required to listen on anything but a loopback
+                         address (then with --tls-cert and --tls-key too)
   --threads N            I/O threads (default 2)
   --max-connections N    connections held at once (default 4096, lowered to
                          fit the open-file limit, whose soft value is raised
@@ -148,6 +194,9 @@ Endpoints: GET /api/invoices/{invoice number or patient ID},
 GET /api/transactions (today, UTC, latest first), POST /api/transactions,
 GET /api/transactions/{TXN id}, GET /api/summary.
 SIGTERM or SIGINT stops it after the requests under way have been answered.
+SIGHUP reads the --jwks file again: a usable set replaces the keys in use
+(the count goes to standard output), a bad one leaves them in place (the
+cause goes to standard error).
 
 Log: one line per answered request goes to standard output (UTC time,
 method, path without its query, status, duration), written a few times a
@@ -155,7 +204,8 @@ second, with the service's own notes (seeding, listening, stopping). The
 cause of every answer of status 500 or above goes to standard error at once,
 as does the reason when it cannot start (exit status 1; 2 for an unusable
 command line). Request bodies and what the records hold (patients' names)
-are never logged; a path is, with the lookup text in it.
+are never logged, nor are tokens or the Authorization header; a path is,
+with the lookup text in it.
 )";
 }
 

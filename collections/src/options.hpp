@@ -19,12 +19,17 @@ struct Options {
   bool seed_demo = false;
   std::string tls_cert;
   std::string tls_key;
+  /// Bearer tokens: all three are given, or none (then no token is checked).
+  std::string token_issuer;
+  std::string token_audience;
+  std::string jwks;
   int threads = 2;
   /// Connections held at once; lowered at start to fit the open-file limit.
   std::size_t max_connections = 4096;
   bool help = false;
 
   [[nodiscard]] bool tls() const { return !tls_cert.empty(); }
+  [[nodiscard]] bool checks_tokens() const { return !jwks.empty(); }
 };
 
 struct ParsedOptions {
@@ -33,8 +38,9 @@ struct ParsedOptions {
 };
 
 /// Reads the arguments after the program name, and checks them together:
-/// certificate and key come as a pair, and plain HTTP is allowed only on a
-/// loopback address.
+/// certificate and key come as a pair, the three token options come
+/// together, a service that checks no tokens listens only on a loopback
+/// address, and so does plain HTTP.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
 /// "HOST:PORT" or "[IPv6]:PORT"; "localhost" means 127.0.0.1.

@@ -9,7 +9,8 @@ namespace collections {
 Routes::Routes(CollectionsService& service, RunOnWriter run_on_writer)
     : service_(service), run_on_writer_(std::move(run_on_writer)) {}
 
-void Routes::handle(const RouteMatch& match, Request& request, const Respond& respond) {
+void Routes::handle(const RouteMatch& match, Request& request, const Caller& caller,
+                    const Respond& respond) {
   switch (match.route) {
     case Route::invoice:
       return respond(invoice(match.argument));
@@ -19,7 +20,7 @@ void Routes::handle(const RouteMatch& match, Request& request, const Respond& re
       return respond(summary());
     case Route::transactions:
       if (request.method() == http::verb::post) {
-        return record_payment(request, respond);
+        return record_payment(request, caller, respond);
       }
       return respond(transactions());
   }
@@ -55,24 +56,25 @@ Response Routes::summary() {
   return json_response(http::status::ok, to_json(service_.summary_of(service_.today())));
 }
 
-void Routes::record_payment(const Request& request, const Respond& respond) {
+void Routes::record_payment(const Request& request, const Caller& caller, const Respond& respond) {
   auto keyed = read_idempotency_key(request);
   if (!keyed) return respond(error_response(keyed.error()));
-  run_on_writer_([this, decoded = decode_object(request.body()), key = keyed.value(), respond] {
-    Response response;
-    try {
-      const auto recorded = service_.record_payment(decoded, key);
-      // A payment given again under its key was created by an earlier request.
-      const auto status =
-          recorded && recorded.value().replayed ? http::status::ok : http::status::created;
-      response = recorded ? json_response(status, to_json(recorded.value().transaction))
-                          : error_response(recorded.error());
-    } catch (const std::exception& e) {
-      log_failure("POST", "/api/transactions", 500, e.what());
-      response = error_response({500, "The payment could not be recorded; nothing was saved"});
-    }
-    respond(std::move(response));
-  });
+  run_on_writer_(
+      [this, decoded = decode_object(request.body()), key = keyed.value(), caller, respond] {
+        Response response;
+        try {
+          const auto recorded = service_.record_payment(decoded, key, caller);
+          // A payment given again under its key was created by an earlier request.
+          const auto status =
+              recorded && recorded.value().replayed ? http::status::ok : http::status::created;
+          response = recorded ? json_response(status, to_json(recorded.value().transaction))
+                              : error_response(recorded.error());
+        } catch (const std::exception& e) {
+          log_failure("POST", "/api/transactions", 500, e.what());
+          response = error_response({500, "The payment could not be recorded; nothing was saved"});
+        }
+        respond(std::move(response));
+      });
 }
 
 }  // namespace collections

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "caller.hpp"
 #include "http_types.hpp"
 #include "list_cache.hpp"
 #include "router.hpp"
@@ -19,15 +20,17 @@ class Routes {
 
   Routes(CollectionsService& service, RunOnWriter run_on_writer);
 
-  /// Answers a request whose path and method are already known to match.
-  void handle(const RouteMatch& match, Request& request, const Respond& respond);
+  /// Answers a request whose path and method are already known to match,
+  /// made by caller.
+  void handle(const RouteMatch& match, Request& request, const Caller& caller,
+              const Respond& respond);
 
  private:
   Response invoice(const std::string& query);
   Response transactions();
   Response transaction(const std::string& reference);
   Response summary();
-  void record_payment(const Request& request, const Respond& respond);
+  void record_payment(const Request& request, const Caller& caller, const Respond& respond);
 
   CollectionsService& service_;
   RunOnWriter run_on_writer_;

@@ -24,7 +24,7 @@ constexpr auto kAdmissionRetry = std::chrono::milliseconds(2);
 }  // namespace
 
 Server::Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
-               AccessLog& log, net::ssl::context* tls)
+               AccessLog& log, net::ssl::context* tls, std::function<void()> on_hangup)
     : registry_(max_connections),
       contexts_([threads] {
         std::vector<std::unique_ptr<net::io_context>> all;
@@ -37,6 +37,9 @@ Server::Server(const ListenAddress& listen, int threads, std::size_t max_connect
       accept_retry_(*contexts_.front()),
       admission_(*contexts_.front()),
       signals_(*contexts_.front(), SIGINT, SIGTERM),
+      // Caught from here on: SIGHUP's default action would end the process.
+      hangups_(*contexts_.front(), SIGHUP),
+      on_hangup_(std::move(on_hangup)),
       tls_(tls),
       log_(log),
       connection_context_{api, log, registry_, stopping_} {
@@ -61,6 +64,7 @@ void Server::run() {
   signals_.async_wait([this](boost::system::error_code ec, int) {
     if (!ec) begin_shutdown();
   });
+  await_hangup();
   accept();
   threads_running_ = contexts_.size();
   std::vector<std::thread> threads;
@@ -164,6 +168,19 @@ void Server::begin_shutdown() {
   // With the guards gone, each thread returns once its connections are done.
   for (auto& guard : keep_running_) guard.reset();
   signals_.cancel();
+  hangups_.cancel();
+}
+
+void Server::await_hangup() {
+  hangups_.async_wait([this](boost::system::error_code ec, int) {
+    if (ec) return;  // stopping
+    if (on_hangup_) {
+      on_hangup_();
+    } else {
+      log_.note("SIGHUP ignored: there is nothing to read again without --jwks");
+    }
+    await_hangup();
+  });
 }
 
 }  // namespace collections

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP(S) server: a few io_context threads, each owning the connections it
 // accepted, and one writer thread for database writes. run() returns after
-// SIGTERM or SIGINT once every request under way has been answered.
+// SIGTERM or SIGINT once every request under way has been answered; SIGHUP
+// asks the service to read its key set again and never stops it.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -11,6 +12,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +30,11 @@ class Server {
  public:
   /// Binds the listening socket; throws when the address cannot be used.
   /// tls is null for plain HTTP. max_connections: how many connections are
-  /// held at once before idle ones are closed to make room.
+  /// held at once before idle ones are closed to make room. on_hangup runs
+  /// on a service thread at each SIGHUP; when empty, SIGHUP is noted and
+  /// otherwise ignored.
   Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
-         AccessLog& log, boost::asio::ssl::context* tls);
+         AccessLog& log, boost::asio::ssl::context* tls, std::function<void()> on_hangup = {});
   ~Server();
 
   /// The address actually bound, as a URL ("http://127.0.0.1:8787").
@@ -48,6 +52,7 @@ class Server {
   void turn_away(boost::asio::ip::tcp::socket& socket);
   void serve(boost::asio::ip::tcp::socket socket);
   void begin_shutdown();
+  void await_hangup();
 
   // Before the contexts: connections still queued on them when they are
   // destroyed take themselves off the registry.
@@ -59,6 +64,8 @@ class Server {
   boost::asio::steady_timer accept_retry_;  // same context as the acceptor
   boost::asio::steady_timer admission_;     // same context as the acceptor
   boost::asio::signal_set signals_;
+  boost::asio::signal_set hangups_;  // same context as the acceptor
+  std::function<void()> on_hangup_;
   boost::asio::ssl::context* tls_;
   AccessLog& log_;
   std::atomic<bool> stopping_{false};

@@ -8,6 +8,18 @@ namespace {
 
 constexpr Millis kKeyPruneInterval = 60LL * 60 * 1000;
 
+// The name on a payment is the signed-in agent's, character for character.
+std::optional<ApiError> refuse_agent(const Caller& caller, const std::string& agent) {
+  if (!caller.signed_in) return std::nullopt;
+  if (!caller.username) {
+    return ApiError{403, "This sign-in names no agent, so it cannot record payments"};
+  }
+  if (*caller.username != agent) {
+    return ApiError{403, "This sign-in may record payments only as " + *caller.username};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CollectionsService::CollectionsService(Store& store, Clock clock)
@@ -49,10 +61,12 @@ DaySummary CollectionsService::summary_of(const UtcDay& day) {
 }
 
 Result<RecordedPayment> CollectionsService::record_payment(
-    const DecodedBody& body, const std::optional<std::string>& idempotency_key) {
+    const DecodedBody& body, const std::optional<std::string>& idempotency_key,
+    const Caller& caller) {
   auto validated = validate_payment(body);
   if (!validated) return validated.error();
   const auto& request = validated.value();
+  if (auto refusal = refuse_agent(caller, request.agent)) return *refusal;
   const auto fingerprint = idempotency_key ? payment_fingerprint(request) : std::string();
 
   return store_.write([&](Writer& writer) -> Result<RecordedPayment> {

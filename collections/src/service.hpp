@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api_error.hpp"
+#include "caller.hpp"
 #include "payment_validation.hpp"
 #include "records.hpp"
 #include "store.hpp"
@@ -46,8 +47,12 @@ class CollectionsService {
   /// payment again is answered with the payment already made (replayed), any
   /// other payment with a 422. A refused request keeps no key, so a retry
   /// after a refusal is judged afresh and normally meets the same refusal.
+  ///
+  /// A signed-in caller records payments only under its own name: a request
+  /// naming another agent, or from a sign-in that names none, is a 403.
   Result<RecordedPayment> record_payment(const DecodedBody& body,
-                                         const std::optional<std::string>& idempotency_key = {});
+                                         const std::optional<std::string>& idempotency_key = {},
+                                         const Caller& caller = {});
 
   /// Changes whenever a payment is recorded (see Store::generation).
   [[nodiscard]] std::uint64_t generation() const { return store_.generation(); }

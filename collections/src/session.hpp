@@ -40,8 +40,10 @@ struct ConnectionContext {
 };
 
 /// Limits of one request: enough for any request of the desk many times over.
+/// The head holds a bearer token of up to 8 KiB (kMaxTokenBytes) with room
+/// for the rest, so that a longer token is refused as a token, with a 401.
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} * 1024;
-inline constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
+inline constexpr std::uint32_t kMaxHeaderBytes = 12 * 1024;
 /// What a connection holds of bytes not yet parsed: a request head (bounded
 /// by kMaxHeaderBytes on its own), a chunk-size line with its extensions, or a
 /// chunked body's trailer fields. A longer one is refused.
@@ -241,7 +243,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       return ApiError{413, "The request body is larger than 16 KiB"};
     }
     if (ec == http::error::header_limit) {
-      return ApiError{431, "The request headers are larger than 8 KiB"};
+      return ApiError{431, "The request headers are larger than 12 KiB"};
     }
     if (ec == http::error::buffer_overflow) {
       return ApiError{400, "A chunk line or the trailer of the request is larger than 16 KiB"};

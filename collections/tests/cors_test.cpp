@@ -71,7 +71,8 @@ TEST_F(CorsTest, PreflightsAreAnsweredForTheDesksOwnHeadersOnly) {
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
     if (c.status == 204) {
       EXPECT_EQ(reply.header("access-control-allow-origin"), c.origin) << c.name;
-      EXPECT_EQ(reply.header("access-control-allow-headers"), "Content-Type, Idempotency-Key")
+      EXPECT_EQ(reply.header("access-control-allow-headers"),
+                "Authorization, Content-Type, Idempotency-Key")
           << c.name;
       EXPECT_NE(reply.header("access-control-allow-methods").find(c.method), std::string::npos)
           << c.name;

@@ -39,8 +39,8 @@ TEST(Lifecycle, UnusableCommandLinesAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {{"--listen", "192.0.2.10:8787", "--database", db},
        2,
-       "plain HTTP is served only on a loopback"},
-      {{"--listen", "[2001:db8::1]:8787", "--database", db}, 2, "loopback"},
+       "an unauthenticated service is never reachable from the network"},
+      {{"--listen", "[2001:db8::1]:8787", "--database", db}, 2, "never reachable"},
       {{"--listen", "127.0.0.1", "--database", db}, 2, "--listen wants HOST:PORT"},
       {{"--listen", "example.com:80", "--database", db}, 2, "--listen wants HOST:PORT"},
       {{"--listen", "127.0.0.1:70000", "--database", db}, 2, "--listen wants HOST:PORT"},

@@ -20,7 +20,7 @@ std::string body_of(const std::string& response) {
 }
 
 TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
-  const std::string big_header(9 * 1024, 'h');
+  const std::string big_header(13 * 1024, 'h');
   const struct {
     const char* name;
     std::string request;

@@ -215,7 +215,9 @@ std::string payment_body(const Payment& p) {
 }
 
 Headers CollectionsClient::headers() const {
-  return {{"Content-Type", "application/json"}, {"Origin", origin_}};
+  Headers headers{{"Content-Type", "application/json"}, {"Origin", origin_}};
+  if (!token_.empty()) headers.emplace_back("Authorization", "Bearer " + token_);
+  return headers;
 }
 
 Answer<Invoice> CollectionsClient::get_invoice(const std::string& query) {

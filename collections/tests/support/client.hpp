@@ -113,10 +113,14 @@ class CollectionsClient {
   Answer<Transaction> record_payment(const Payment& payment, const std::string& idempotency_key);
   Reply summary();
 
+  /// Sends "Authorization: Bearer <token>" from now on; "" sends none.
+  void sign_in(std::string token) { token_ = std::move(token); }
+
  private:
   Headers headers() const;
   HttpClient& http_;
   std::string origin_;
+  std::string token_;
 };
 
 Invoice invoice_from(const nlohmann::json& json);

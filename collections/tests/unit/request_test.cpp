@@ -117,7 +117,10 @@ TEST(CorsPolicy, PreflightsMayAskForTheDesksHeadersAndTheMethodsOfThePath) {
                {"POST", "idempotency-keys", false},
                {"PUT", "content-type", false},
                {"get", "", false},
-               {"GET", "authorization", false}};
+               {"GET", "authorization", true},
+               {"POST", "Authorization, Content-Type, Idempotency-Key", true},
+               {"GET", "authorization-x", false},
+               {"GET", "cookie", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(!cors.refuse_preflight(c.method, c.headers, "GET, POST"), c.allowed)
         << c.method << " / " << c.headers;
