@@ -1,6 +1,6 @@
 // Steps an agent takes on the desk, written once for every journey.
 import type { Locator, Page } from 'playwright-core';
-import { inject } from 'vitest';
+import { afterAll, beforeAll, inject } from 'vitest';
 import { controlStandIn, readService, startBrowser, type StandInState } from './support/index.mjs';
 
 /** The demo agent the stand-in authority lets in. */
@@ -28,6 +28,18 @@ export async function openSignIn(viewport = { width: 1280, height: 860 }, data: 
   await page.goto(inject('pageUrl'));
   await page.getByLabel('Username').waitFor();
   return { page, close: browser.close };
+}
+
+/** One page on the sign-in screen for the calling file's tests, opened before the first and closed after the last. */
+export function pageForFile(): () => Page {
+  let opened: Awaited<ReturnType<typeof openSignIn>> | undefined;
+  beforeAll(async () => {
+    opened = await openSignIn();
+  });
+  afterAll(async () => {
+    await opened?.close();
+  });
+  return () => opened!.page;
 }
 
 export async function signIn(page: Page, userName = DEMO_USER, password = DEMO_PASSWORD) {

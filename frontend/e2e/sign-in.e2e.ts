@@ -3,13 +3,12 @@
 // on every call the desk makes, the password in no request but the token
 // request, and a token revoked mid-shift bringing the sign-in screen back
 // with the desk as it was. The steps share one page and run in order.
-import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   DEMO_PASSWORD,
   findInvoice,
   lookupField,
-  openSignIn,
+  pageForFile,
   recordPayment,
   signIn,
   signInToDesk,
@@ -19,15 +18,7 @@ import {
 
 const ENDED = 'Your sign-in has ended. Sign in again to continue.';
 
-let page: Page;
-let closeBrowser: () => Promise<void>;
-
-beforeAll(async () => {
-  ({ page, close: closeBrowser } = await openSignIn());
-});
-afterAll(async () => {
-  await closeBrowser();
-});
+const sharedPage = pageForFile();
 
 interface Wire {
   method: string;
@@ -40,6 +31,7 @@ const parsed = (lines: string[]) => lines.map((line) => JSON.parse(line) as Wire
 
 describe('signing in at the token authority', () => {
   it('refuses a wrong password with one note, after a password grant, asking the service nothing', async () => {
+    const page = sharedPage();
     await signIn(page, 'e.kpodo', 'not & the = password');
     await waitForText(page, 'User name or password not recognised.');
     expect(await page.getByLabel('Password').inputValue()).toBe('');
@@ -55,6 +47,7 @@ describe('signing in at the token authority', () => {
   });
 
   it('notes an authority that cannot be reached, and lets the agent in once it answers again', async () => {
+    const page = sharedPage();
     await standIn('authority', { answering: false });
     await signIn(page);
     await waitForText(page, 'The sign-in service could not be reached. Check the connection and try again.');
@@ -64,6 +57,7 @@ describe('signing in at the token authority', () => {
   });
 
   it('sends the one token it was given on every call, and the password on none', async () => {
+    const page = sharedPage();
     await findInvoice(page, 'INV-2024-00847', 'Ama Mensah');
     await recordPayment(page, 'Cash', 'CASH-1');
     await page.getByLabel('Reprint by reference').fill('TXN-00001');
@@ -93,6 +87,7 @@ describe('signing in at the token authority', () => {
   });
 
   it('brings back sign-in when the service refuses a revoked token, and the desk as it was after signing in again', async () => {
+    const page = sharedPage();
     await signInToDesk(page);
     await findInvoice(page, 'INV-2024-00912', 'Kofi Boateng');
     await page.getByRole('button', { name: 'Mobile Money', exact: true }).click();
