@@ -36,20 +36,29 @@ export async function startDeskUnderTest() {
 }
 
 /**
- * Reads the service directly, as the demo agent: signs in at the token
- * endpoint and sends the token it gets.
+ * The Authorization header of the demo agent, signed in afresh at the token endpoint.
+ * @param {string} tokenUrl
+ * @returns {Promise<string>}
+ */
+export async function demoBearer(tokenUrl) {
+  const grant = await fetch(tokenUrl, {
+    method: 'POST',
+    body: new URLSearchParams({ grant_type: 'password', username: DEMO_USER, password: DEMO_PASSWORD }),
+  });
+  if (!grant.ok) throw new Error(`the token endpoint answered ${grant.status}`);
+  const { access_token: token } = /** @type {{ access_token: string }} */ (await grant.json());
+  return `Bearer ${token}`;
+}
+
+/**
+ * Reads the service directly, as the demo agent.
  * @param {string} serviceUrl
  * @param {string} tokenUrl
  * @param {string} path
  * @returns {Promise<unknown>}
  */
 export async function readService(serviceUrl, tokenUrl, path) {
-  const grant = await fetch(tokenUrl, {
-    method: 'POST',
-    body: new URLSearchParams({ grant_type: 'password', username: DEMO_USER, password: DEMO_PASSWORD }),
-  });
-  const { access_token: token } = /** @type {{ access_token: string }} */ (await grant.json());
-  const response = await fetch(`${serviceUrl}${path}`, { headers: { Authorization: `Bearer ${token}` } });
+  const response = await fetch(`${serviceUrl}${path}`, { headers: { Authorization: await demoBearer(tokenUrl) } });
   if (!response.ok) throw new Error(`${path} answered ${response.status}`);
   return response.json();
 }

@@ -24,6 +24,9 @@ export interface StandInState {
 
 export function startDeskUnderTest(): Promise<DeskUnderTest>;
 
+/** The Authorization header of the demo agent, signed in afresh at `tokenUrl`. */
+export function demoBearer(tokenUrl: string): Promise<string>;
+
 /** Reads `path` of the service directly, with a token the demo agent got at `tokenUrl`. */
 export function readService(serviceUrl: string, tokenUrl: string, path: string): Promise<unknown>;
 
