@@ -9,7 +9,7 @@ import tseslint from 'typescript-eslint';
 
 export default tseslint.config(
   {
-    // The C++ tree has its own tools; of tools/ only the roster command is JavaScript of ours.
+    // The C++ tree and tools/ have their own tools.
     ignores: [
       'dist/',
       'build*/',
@@ -18,8 +18,7 @@ export default tseslint.config(
       'native/',
       'collections/',
       'frontend/e2e/.output/',
-      'tools/*',
-      '!tools/roster/',
+      'tools/',
     ],
   },
   js.configs.recommended,

@@ -15,15 +15,17 @@ export default defineConfig({
   plugins: [react()],
   resolve: { alias: { '@': path.join(here, 'frontend', 'src') } },
   define: {
-    // Tests talk to a fake fetch and a roster of their own; these only stand
-    // in for the values a real build writes.
+    // Tests talk to a fake fetch; these only stand in for the values a real
+    // build writes.
     __API_BASE_URL__: JSON.stringify('https://collections.test'),
-    __AGENT_ROSTER__: JSON.stringify({ agents: [] }),
+    __AUTH_TOKEN_URL__: JSON.stringify('https://login.test/oauth2/token'),
+    __AUTH_CLIENT_ID__: JSON.stringify('zuvo-desk'),
+    __AUTH_SCOPE__: JSON.stringify('zuvo-collections'),
   },
   test: {
     environment: 'jsdom',
     globals: true,
-    include: ['frontend/src/**/*.test.{ts,tsx}', 'frontend/build/**/*.test.ts', 'tools/**/*.test.mjs'],
+    include: ['frontend/src/**/*.test.{ts,tsx}', 'frontend/build/**/*.test.ts'],
     setupFiles: ['frontend/src/test-setup.ts'],
     // A floor for every test: even a small drawing can take seconds on a busy
     // two-core machine. Tests that draw the whole desk set DESK_TEST_MS

@@ -1,11 +1,13 @@
 // Builds the desk's web document into dist/ at the repository root: one page,
 // one script module, one stylesheet and the font subsets, with content-hashed
 // names, beside the page icon and the files of public/ (the two logos), which
-// keep their names. Two build settings come from the environment:
-//   API_BASE_URL   the Collections service origin
-//   AGENT_ROSTER   the agent roster file the sign-in screen checks against
-// A development build falls back to the local service and the demo roster;
-// `vite build --mode release` (make release) needs both and refuses the demo.
+// keep their names. The build settings come from the environment:
+//   API_BASE_URL     the Collections service origin
+//   AUTH_TOKEN_URL   the token endpoint the sign-in screen asks
+//   AUTH_CLIENT_ID   the desk's client id there
+//   AUTH_SCOPE       the scope the desk asks for
+// A development build falls back to the local service and the demo authority;
+// `vite build --mode release` (make release) needs the first three given.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -21,7 +23,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 /** The build settings, or the end of the build with one plain line: a stack trace would only bury the reason. */
 function buildSettings(release: boolean): BuildSettings {
   try {
-    return readBuildSettings(process.env, { release, demoRoster: path.join(here, 'rosters', 'demo.json') });
+    return readBuildSettings(process.env, { release });
   } catch (error) {
     if (!(error instanceof BuildSettingError)) throw error;
     console.error(`Build setting refused: ${error.message}`);
@@ -44,14 +46,16 @@ function pageIcon(): Plugin {
 }
 
 export default defineConfig(({ mode }) => {
-  const { apiBaseUrl, roster } = buildSettings(mode === 'release');
+  const settings = buildSettings(mode === 'release');
   return {
     root: here,
     plugins: [react(), tailwindcss(), pageIcon()],
     resolve: { alias: { '@': path.join(here, 'src') } },
     define: {
-      __API_BASE_URL__: JSON.stringify(apiBaseUrl),
-      __AGENT_ROSTER__: JSON.stringify(roster),
+      __API_BASE_URL__: JSON.stringify(settings.apiBaseUrl),
+      __AUTH_TOKEN_URL__: JSON.stringify(settings.authTokenUrl),
+      __AUTH_CLIENT_ID__: JSON.stringify(settings.authClientId),
+      __AUTH_SCOPE__: JSON.stringify(settings.authScope),
     },
     build: {
       outDir: path.join(here, '..', 'dist'),

@@ -1,5 +1,6 @@
 # Browser checks of the web document. frontend-e2e builds its own copy of the
-# document against a stand-in Collections service on loopback and drives the
+# document against a stand-in Collections service and token authority on
+# loopback and drives the
 # whole agent journey in Debian's Chromium (screenshots land in
 # frontend/e2e/screenshots/). frontend-render-bench times the drawing of a
 # 2,000-row shift list in Chromium.

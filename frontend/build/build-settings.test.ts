@@ -1,60 +1,62 @@
 // @vitest-environment node
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
-import { DEV_API_BASE_URL, readBuildSettings } from './build-settings';
+import { describe, expect, it } from 'vitest';
+import { DEV_API_BASE_URL, DEV_AUTH_TOKEN_URL, readBuildSettings } from './build-settings';
 
-const DEMO = path.join(process.cwd(), 'frontend', 'rosters', 'demo.json');
-const folder = mkdtempSync(path.join(tmpdir(), 'build-settings-'));
-const ownRoster = path.join(folder, 'own.json');
-writeFileSync(
-  ownRoster,
-  JSON.stringify({
-    agents: [
-      {
-        userName: 'k.owusu',
-        kdf: 'pbkdf2-sha256',
-        iterations: 600_000,
-        salt: btoa('fedcba9876543210'),
-        digest: btoa('x'.repeat(32)),
-      },
-    ],
-  }),
-);
-const demoCopy = path.join(folder, 'copy.json');
-copyFileSync(DEMO, demoCopy);
-const weakRoster = path.join(folder, 'weak.json');
-writeFileSync(weakRoster, JSON.stringify({ agents: [{ userName: 'x', kdf: 'pbkdf2-sha256', iterations: 1000 }] }));
-
-afterAll(() => rmSync(folder, { recursive: true, force: true }));
-
-const development = { release: false, demoRoster: DEMO };
-const release = { release: true, demoRoster: DEMO };
-const HTTPS = 'https://collections.orvu.example';
+const development = { release: false };
+const release = { release: true };
+const API = 'https://collections.orvu.example';
+const TOKEN = 'https://login.orvu.example/oauth2/token';
+const RELEASE = { API_BASE_URL: API, AUTH_TOKEN_URL: TOKEN, AUTH_CLIENT_ID: 'zuvo-desk' };
 
 describe('readBuildSettings', () => {
-  it('falls back to the local service and the demo roster in a development build', () => {
-    const settings = readBuildSettings({}, development);
-    expect(settings.apiBaseUrl).toBe(DEV_API_BASE_URL);
-    expect(settings.roster.agents.map((a) => a.userName)).toEqual(['e.kpodo']);
-  });
-
-  it('takes both settings as given in a release build', () => {
-    const settings = readBuildSettings({ API_BASE_URL: HTTPS, AGENT_ROSTER: ownRoster }, release);
-    expect(settings).toMatchObject({ apiBaseUrl: HTTPS, roster: { agents: [{ userName: 'k.owusu' }] } });
+  it('falls back to the local service and the demo authority in a development build', () => {
+    expect(readBuildSettings({}, development)).toEqual({
+      apiBaseUrl: DEV_API_BASE_URL,
+      authTokenUrl: DEV_AUTH_TOKEN_URL,
+      authClientId: '',
+      authScope: 'zuvo-collections',
+    });
   });
 
   it.each([
-    ['no address', { AGENT_ROSTER: ownRoster }, release, /release build needs API_BASE_URL/],
-    ['an empty address', { API_BASE_URL: '', AGENT_ROSTER: ownRoster }, release, /needs API_BASE_URL/],
-    ['no roster', { API_BASE_URL: HTTPS }, release, /release build needs AGENT_ROSTER/],
-    ['the demo roster', { API_BASE_URL: HTTPS, AGENT_ROSTER: DEMO }, release, /demo agent/],
-    ['a copy of the demo roster', { API_BASE_URL: HTTPS, AGENT_ROSTER: demoCopy }, release, /demo agent/],
-    ['loopback http', { API_BASE_URL: DEV_API_BASE_URL, AGENT_ROSTER: ownRoster }, release, /no plain http/],
-    ['http to another host', { API_BASE_URL: 'http://10.0.0.5' }, development, /must use https/],
-    ['a missing roster file', { AGENT_ROSTER: path.join(folder, 'none.json') }, development, /cannot be read/],
-    ['a roster with a weak entry', { AGENT_ROSTER: weakRoster }, development, /iterations must be/],
+    ['every setting', { ...RELEASE, AUTH_SCOPE: 'zuvo-collections openid' }, 'zuvo-collections openid'],
+    ['no scope', RELEASE, ''],
+  ])('takes the settings as given in a release build, with %s', (_what, env, scope) => {
+    expect(readBuildSettings(env, release)).toEqual({
+      apiBaseUrl: API,
+      authTokenUrl: TOKEN,
+      authClientId: 'zuvo-desk',
+      authScope: scope,
+    });
+  });
+
+  it.each([
+    ['a token endpoint with a query', { AUTH_TOKEN_URL: 'https://login.example/token?realm=desk' }],
+    ['a client id with blanks', { AUTH_CLIENT_ID: 'Zuvo Desk 1' }],
+    ['a scope with symbols', { AUTH_SCOPE: 'a:b/c!#$' }],
+  ])('accepts %s', (_what, env) => {
+    expect(() => readBuildSettings(env, development)).not.toThrow();
+  });
+
+  it.each([
+    ['no service address', { ...RELEASE, API_BASE_URL: undefined }, release, /release build needs API_BASE_URL/],
+    ['an empty service address', { ...RELEASE, API_BASE_URL: '' }, release, /release build needs API_BASE_URL/],
+    ['no token endpoint', { ...RELEASE, AUTH_TOKEN_URL: undefined }, release, /release build needs AUTH_TOKEN_URL/],
+    ['no client id', { ...RELEASE, AUTH_CLIENT_ID: '' }, release, /release build needs AUTH_CLIENT_ID/],
+    ['loopback http to the service', { ...RELEASE, API_BASE_URL: DEV_API_BASE_URL }, release, /no plain http/],
+    ['loopback http to the authority', { ...RELEASE, AUTH_TOKEN_URL: DEV_AUTH_TOKEN_URL }, release, /no plain http/],
+    ['http to another host', { API_BASE_URL: 'http://10.0.0.5' }, development, /API_BASE_URL.*must use https/],
+    ['an authority over http', { AUTH_TOKEN_URL: 'http://login.example/token' }, development, /must use https/],
+    ['a token endpoint with a user', { AUTH_TOKEN_URL: 'https://desk:pw@login.example/t' }, development, /no user/],
+    ['a token endpoint with a fragment', { AUTH_TOKEN_URL: 'https://login.example/token#x' }, development, /fragment/],
+    ['an empty fragment', { AUTH_TOKEN_URL: 'https://login.example/token#' }, development, /fragment/],
+    ['a token endpoint that is no address', { AUTH_TOKEN_URL: 'login/token' }, development, /not an address/],
+    ['a token endpoint written loosely', { AUTH_TOKEN_URL: 'https://Login.Example/token' }, development, /write it as/],
+    ['a client id with a line break', { AUTH_CLIENT_ID: 'desk\nX-Evil: 1' }, development, /AUTH_CLIENT_ID/],
+    ['a client id beyond ASCII', { AUTH_CLIENT_ID: 'dësk' }, development, /AUTH_CLIENT_ID/],
+    ['a scope with a quote', { AUTH_SCOPE: 'zuvo"x' }, development, /AUTH_SCOPE/],
+    ['a scope with two blanks', { AUTH_SCOPE: 'a  b' }, development, /AUTH_SCOPE/],
+    ['a scope ending in a blank', { AUTH_SCOPE: 'a ' }, development, /AUTH_SCOPE/],
   ])('refuses %s', (_what, env, context, message) => {
     expect(() => readBuildSettings(env, context)).toThrow(message);
   });

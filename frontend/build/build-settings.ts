@@ -1,26 +1,29 @@
-// The two settings a build writes into the document, read from the
-// environment and checked before anything is bundled:
-//   API_BASE_URL   the Collections service origin
-//   AGENT_ROSTER   the agent roster file the sign-in screen checks against
-// A development build falls back to the local service and the demo roster; a
-// release build needs both and refuses the demo roster.
-import { readFileSync, realpathSync } from 'node:fs';
-import path from 'node:path';
-import { apiBaseUrlProblem } from '../src/client/base-url.ts';
-import { parseRoster } from '../src/auth/roster.ts';
-import type { AgentRoster } from '../src/auth/roster.ts';
+// The settings a build writes into the document, read from the environment
+// and checked before anything is bundled:
+//   API_BASE_URL     the Collections service origin
+//   AUTH_TOKEN_URL   the token endpoint of the sign-in authority (OAuth 2.0)
+//   AUTH_CLIENT_ID   the desk's client id at that authority
+//   AUTH_SCOPE       the scope the desk asks for, space-separated
+// A development build falls back to the local service and the demo authority
+// that `make run` starts; a release build needs the first three given.
+import { apiBaseUrlProblem, tokenUrlProblem } from '../src/client/base-url.ts';
 
 export const DEV_API_BASE_URL = 'http://127.0.0.1:8787';
+export const DEV_AUTH_TOKEN_URL = 'http://127.0.0.1:8789/api/oidc/token';
+// The demo authority (Glewlwyd 2.7) refuses a password grant that names a
+// public client, so the development desk names none.
+export const DEV_AUTH_CLIENT_ID = '';
+export const DEV_AUTH_SCOPE = 'zuvo-collections';
 
 export interface BuildSettings {
   apiBaseUrl: string;
-  roster: AgentRoster;
+  authTokenUrl: string;
+  authClientId: string;
+  authScope: string;
 }
 
 export interface BuildContext {
   release: boolean;
-  /** The demo roster kept in the repository; its password is published. */
-  demoRoster: string;
 }
 
 /** A setting the build cannot use; the message says which and why. */
@@ -30,50 +33,41 @@ function refuse(message: string): never {
   throw new BuildSettingError(message);
 }
 
-function apiBaseUrl(value: string | undefined, { release }: BuildContext): string {
-  if (value === undefined || value === '') {
-    if (release) refuse('a release build needs API_BASE_URL, the https origin of the Collections service');
-    return DEV_API_BASE_URL;
-  }
-  const problem = apiBaseUrlProblem(value, { allowLoopbackHttp: !release });
-  if (problem !== null) refuse(problem);
-  return value;
+type Env = Record<string, string | undefined>;
+
+/** The value given, or the development default; a release build refuses to go without one. */
+function given(env: Env, name: string, what: string, fallback: string, { release }: BuildContext): string {
+  const value = env[name];
+  if (value !== undefined && value !== '') return value;
+  if (release) refuse(`a release build needs ${name}, ${what}`);
+  return fallback;
 }
 
-function readRoster(file: string): AgentRoster {
-  let text: string;
-  try {
-    text = readFileSync(file, 'utf8');
-  } catch (error) {
-    refuse(`AGENT_ROSTER "${file}" cannot be read: ${(error as Error).message}`);
-  }
-  try {
-    return parseRoster(text);
-  } catch (error) {
-    refuse(`AGENT_ROSTER "${file}": ${(error as Error).message}`);
-  }
-}
+// RFC 6749 appendix A: a client id is printable ASCII, blank included; a
+// scope is tokens of printable ASCII other than '"' and '\', one blank apart.
+const CLIENT_ID = /^[\x20-\x7e]+$/;
+const SCOPE = /^[\x21\x23-\x5b\x5d-\x7e]+(?: [\x21\x23-\x5b\x5d-\x7e]+)*$/;
 
-function agentRoster(value: string | undefined, { release, demoRoster }: BuildContext): AgentRoster {
-  if (value === undefined || value === '') {
-    if (release) refuse('a release build needs AGENT_ROSTER, the roster file of the agents (see tools/roster/roster.mjs)');
-    return readRoster(demoRoster);
-  }
-  const file = path.resolve(value);
-  const roster = readRoster(file);
-  if (release) {
-    // A copy of the demo roster is as public as the original: refuse any
-    // entry whose salt and digest come from it, wherever the file lives.
-    const demo = new Set(readRoster(demoRoster).agents.map((a) => `${a.salt}:${a.digest}`));
-    const sameFile = realpathSync(file) === realpathSync(demoRoster);
-    if (sameFile || roster.agents.some((a) => demo.has(`${a.salt}:${a.digest}`))) {
-      refuse(`AGENT_ROSTER "${value}" holds the demo agent, whose password is published; make a roster of your own agents`);
-    }
-  }
-  return roster;
-}
+/** Reads and checks every setting, or throws a `BuildSettingError` naming the first fault. */
+export function readBuildSettings(env: Env, context: BuildContext): BuildSettings {
+  const rules = { allowLoopbackHttp: !context.release };
+  const apiBaseUrl = given(env, 'API_BASE_URL', 'the https origin of the Collections service', DEV_API_BASE_URL, context);
+  const apiProblem = apiBaseUrlProblem(apiBaseUrl, rules);
+  if (apiProblem !== null) refuse(apiProblem);
 
-/** Reads and checks both settings, or throws a `BuildSettingError` naming the first fault. */
-export function readBuildSettings(env: Record<string, string | undefined>, context: BuildContext): BuildSettings {
-  return { apiBaseUrl: apiBaseUrl(env.API_BASE_URL, context), roster: agentRoster(env.AGENT_ROSTER, context) };
+  const authTokenUrl = given(env, 'AUTH_TOKEN_URL', 'the https token endpoint of the sign-in authority', DEV_AUTH_TOKEN_URL, context);
+  const tokenProblem = tokenUrlProblem(authTokenUrl, rules);
+  if (tokenProblem !== null) refuse(tokenProblem);
+
+  const authClientId = given(env, 'AUTH_CLIENT_ID', "the desk's client id at the sign-in authority", DEV_AUTH_CLIENT_ID, context);
+  if (authClientId !== '' && !CLIENT_ID.test(authClientId)) {
+    refuse(`AUTH_CLIENT_ID ${JSON.stringify(authClientId)} must be printable ASCII characters`);
+  }
+
+  // Optional in a release build: an authority may grant a default scope.
+  const authScope = env.AUTH_SCOPE || (context.release ? '' : DEV_AUTH_SCOPE);
+  if (authScope !== '' && !SCOPE.test(authScope)) {
+    refuse(`AUTH_SCOPE ${JSON.stringify(authScope)} must be scope names of printable ASCII (no " or \\), one blank apart`);
+  }
+  return { apiBaseUrl, authTokenUrl, authClientId, authScope };
 }

@@ -1,9 +1,9 @@
 // Steps an agent takes on the desk, written once for every journey.
 import type { Locator, Page } from 'playwright-core';
-import { inject } from 'vitest';
-import { controlStandIn, startBrowser, type StandInState } from './support/index.mjs';
+import { afterAll, beforeAll, inject } from 'vitest';
+import { controlStandIn, readService, startBrowser, type StandInState } from './support/index.mjs';
 
-/** The demo agent of the development roster (frontend/rosters/demo.json). */
+/** The demo agent the stand-in authority lets in. */
 export const DEMO_USER = 'e.kpodo';
 export const DEMO_PASSWORD = 'zuvo-demo-2026';
 
@@ -12,6 +12,10 @@ type StandInBody = Parameters<typeof controlStandIn>[2];
 
 export const standIn = (action: StandInAction, body?: StandInBody): Promise<StandInState> =>
   controlStandIn(inject('serviceUrl'), action, body);
+
+/** Reads the stand-in service directly, with a token of the demo agent. */
+export const serviceRead = (path: string): Promise<unknown> =>
+  readService(inject('serviceUrl'), inject('tokenUrl'), path);
 
 /**
  * A fresh browser on the sign-in screen, with the stand-in's data reset
@@ -24,6 +28,18 @@ export async function openSignIn(viewport = { width: 1280, height: 860 }, data: 
   await page.goto(inject('pageUrl'));
   await page.getByLabel('Username').waitFor();
   return { page, close: browser.close };
+}
+
+/** One page on the sign-in screen for the calling file's tests, opened before the first and closed after the last. */
+export function pageForFile(): () => Page {
+  let opened: Awaited<ReturnType<typeof openSignIn>> | undefined;
+  beforeAll(async () => {
+    opened = await openSignIn();
+  });
+  afterAll(async () => {
+    await opened?.close();
+  });
+  return () => opened!.page;
 }
 
 export async function signIn(page: Page, userName = DEMO_USER, password = DEMO_PASSWORD) {

@@ -3,7 +3,7 @@
 // channel, read and reprint receipts, watch the shift list and the badge, and
 // sign out and in again. The steps share one page and run in order.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   findInvoice,
   lookupField,
@@ -12,6 +12,7 @@ import {
   receiptLines,
   recordButton,
   recordPayment,
+  serviceRead,
   shiftRows,
   signIn,
   signInToDesk,
@@ -31,7 +32,7 @@ afterAll(async () => {
 
 /** The local time of day the desk shows for a transaction the stand-in recorded. */
 async function recordedTimes(): Promise<Map<string, string>> {
-  const list = (await (await fetch(`${inject('serviceUrl')}/api/transactions`)).json()) as {
+  const list = (await serviceRead('/api/transactions')) as {
     id: string;
     time: string;
   }[];
@@ -189,7 +190,7 @@ describe('an agent shift in the browser', () => {
     await waitForText(page, 'Local server connected');
   });
 
-  it('signs out to an empty form, refuses a name not on the roster, and signs in to the desk as it was', async () => {
+  it('signs out to an empty form, refuses a name the authority does not know, and signs in to the desk as it was', async () => {
     await page.getByRole('button', { name: 'Sign out' }).click();
     expect(await page.getByLabel('Username').inputValue()).toBe('');
     expect(await page.getByLabel('Password').inputValue()).toBe('');

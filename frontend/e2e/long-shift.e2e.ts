@@ -3,8 +3,17 @@
 // order the service lists them (newest first), and the list fetched after a
 // payment shows the new row on top of all the others.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { card, findInvoice, openSignIn, recordPayment, shiftRows, signInToDesk, waitForText } from './desk-page';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  card,
+  findInvoice,
+  openSignIn,
+  recordPayment,
+  serviceRead,
+  shiftRows,
+  signInToDesk,
+  waitForText,
+} from './desk-page';
 
 const SHIFT = 2000;
 
@@ -20,7 +29,7 @@ afterAll(async () => {
 
 /** The patient names of the demo agent's payments, as the stand-in lists them. */
 async function listedPatients(): Promise<string[]> {
-  const list = (await (await fetch(`${inject('serviceUrl')}/api/transactions`)).json()) as {
+  const list = (await serviceRead('/api/transactions')) as {
     agent: string;
     patientName: string;
   }[];

@@ -6,7 +6,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findInvoice, receiptBlock, receiptLines, recordButton, signInToDesk, waitForText } from './desk-page';
-import { type DeskBehindFaultProxy, startBrowser, startDeskBehindFaultProxy } from './support/index.mjs';
+import { type DeskBehindFaultProxy, readService, startBrowser, startDeskBehindFaultProxy } from './support/index.mjs';
 
 let desk: DeskBehindFaultProxy;
 let page: Page;
@@ -34,12 +34,15 @@ interface Listed {
 
 /** The service's own list of the payments on one invoice, asked directly, not through the proxy. */
 async function paymentsOn(invoiceId: string): Promise<Listed[]> {
-  const list = (await (await fetch(`${desk.serviceUrl}/api/transactions`)).json()) as Listed[];
+  const list = (await readService(desk.serviceUrl, desk.tokenUrl, '/api/transactions')) as Listed[];
   return list.filter((t) => t.invoiceId === invoiceId);
 }
 
 async function invoiceOnService(id: string) {
-  return (await (await fetch(`${desk.serviceUrl}/api/invoices/${id}`)).json()) as { id: string; patientName: string };
+  return (await readService(desk.serviceUrl, desk.tokenUrl, `/api/invoices/${id}`)) as {
+    id: string;
+    patientName: string;
+  };
 }
 
 /** Waits until the receipt block names the transaction `id`. */

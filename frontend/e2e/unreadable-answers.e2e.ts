@@ -7,7 +7,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { card, lookupField, receiptBlock, receiptLines, recordButton, shiftRows, signIn } from './desk-page';
-import { type DeskBehindFaultProxy, startBrowser, startDeskBehindFaultProxy } from './support/index.mjs';
+import { type DeskBehindFaultProxy, demoBearer, startBrowser, startDeskBehindFaultProxy } from './support/index.mjs';
 
 const PAYMENT_UNREADABLE =
   "The payment's receipt could not be read. Press Record Payment again to fetch it; the payment is not recorded twice.";
@@ -60,8 +60,13 @@ function rewrite(method: string, path: string, body: (original: unknown) => unkn
 const withAmountText = (value: Json, amount: string) =>
   JSON.stringify(value).replace(/"amount":[^,}]+/, `"amount":${amount}`);
 
-async function serviceJson<T>(path: string, init?: RequestInit): Promise<T> {
-  return (await (await fetch(`${desk.serviceUrl}${path}`, init)).json()) as T;
+/** Calls the service directly, as the demo agent. */
+async function serviceJson<T>(
+  path: string,
+  init: { method?: string; headers?: Record<string, string>; body?: string } = {},
+): Promise<T> {
+  const headers = { ...init.headers, Authorization: await demoBearer(desk.tokenUrl) };
+  return (await (await fetch(`${desk.serviceUrl}${path}`, { ...init, headers })).json()) as T;
 }
 
 // The desk pays one invoice and the tests pay another behind its back, in

@@ -13,11 +13,10 @@ export default defineConfig({
     environment: 'node',
     include: ['frontend/e2e/**/*.e2e.ts'],
     globalSetup: ['frontend/e2e/global-setup.ts'],
-    // One stand-in service with one data set: the journeys take turns.
+    // One stand-in service and authority with one data set: the journeys take turns.
     fileParallelism: false,
-    // Sign-in derives a PBKDF2 key of 600,000 rounds in the page; a whole
-    // journey makes several of them on a shared two-core machine. Beside a
-    // CPU load the longest test has taken 8 s. A test may spend four of its
+    // On a shared two-core machine beside a CPU load the longest test has
+    // taken 8 s. A test may spend four of its
     // waits on drawing (DRAW_WAIT_MS, 30 s, in support/browser.mjs) at their
     // limit before its own limit ends it.
     testTimeout: 120_000,

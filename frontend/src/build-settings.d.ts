@@ -1,7 +1,9 @@
 // Values the build writes into the bundle; see frontend/vite.config.ts.
-import type { AgentRoster } from './auth/roster';
-
 declare global {
   const __API_BASE_URL__: string;
-  const __AGENT_ROSTER__: AgentRoster;
+  const __AUTH_TOKEN_URL__: string;
+  const __AUTH_CLIENT_ID__: string;
+  const __AUTH_SCOPE__: string;
 }
+
+export {};

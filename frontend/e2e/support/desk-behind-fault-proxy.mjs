@@ -1,14 +1,15 @@
 // @ts-check
 // Puts the desk up with a fault proxy between it and the Collections service:
 // the real zuvo-collections of this checkout's build when there is one (the
-// stand-in otherwise), the proxy in front of it, and a build of the document
-// that talks to the proxy.
+// stand-in otherwise), the proxy in front of it, the stand-in sign-in
+// authority, and a build of the document that talks to the proxy.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDocument } from './build-document.mjs';
 import { collectionsBinary, startCollectionsProcess } from './collections-process.mjs';
 import { startFaultProxy } from './fault-proxy.mjs';
+import { startStandInAuthority } from './stand-in-authority.mjs';
 import { startStandInService } from './stand-in-service.mjs';
 import { startStaticServer } from './static-server.mjs';
 
@@ -23,15 +24,24 @@ export async function startDeskBehindFaultProxy() {
   try {
     const page = await startStaticServer(outDir);
     closers.push(page.close);
+    const authority = await startStandInAuthority({ allowOrigin: page.url });
+    closers.push(authority.close);
     const binary = collectionsBinary();
     const service = binary
       ? await startCollectionsProcess(binary, { allowOrigin: page.url })
-      : await startStandInService({ allowOrigin: page.url });
+      : await startStandInService({ allowOrigin: page.url, authority });
     closers.push(service.close);
     const proxy = await startFaultProxy(service.url);
     closers.push(proxy.close);
-    await buildDocument({ outDir, apiBaseUrl: proxy.url });
-    return { pageUrl: page.url, serviceUrl: service.url, realService: binary !== null, proxy, close };
+    await buildDocument({ outDir, apiBaseUrl: proxy.url, authTokenUrl: authority.tokenUrl });
+    return {
+      pageUrl: page.url,
+      serviceUrl: service.url,
+      realService: binary !== null,
+      tokenUrl: authority.tokenUrl,
+      proxy,
+      close,
+    };
   } catch (error) {
     await close();
     throw error;

@@ -1,42 +1,74 @@
 // @ts-check
-// Puts the whole desk up for a browser: a stand-in Collections service, a
-// build of the document that talks to it, and a static server for that
-// build. The service only answers the static server's origin, as the real
-// one only answers the desktop window's.
+// Puts the whole desk up for a browser: a stand-in Collections service and
+// sign-in authority, a build of the document that talks to them, and a static
+// server for that build. Both only answer the static server's origin, as the
+// real ones only answer the desktop window's.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDocument } from './build-document.mjs';
+import { DEMO_PASSWORD, DEMO_USER, startStandInAuthority } from './stand-in-authority.mjs';
 import { startStandInService } from './stand-in-service.mjs';
 import { startStaticServer } from './static-server.mjs';
 
-/** @returns {Promise<{ pageUrl: string, serviceUrl: string, close: () => Promise<void> }>} */
+/** @returns {Promise<import('./index.d.mts').DeskUnderTest>} */
 export async function startDeskUnderTest() {
   const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
   const page = await startStaticServer(outDir);
-  const service = await startStandInService({ allowOrigin: page.url });
+  const authority = await startStandInAuthority({ allowOrigin: page.url });
+  const service = await startStandInService({ allowOrigin: page.url, authority });
+  const closeAll = () => Promise.all([page.close(), service.close(), authority.close()]);
   try {
-    await buildDocument({ outDir, apiBaseUrl: service.url });
+    await buildDocument({ outDir, apiBaseUrl: service.url, authTokenUrl: authority.tokenUrl });
   } catch (error) {
-    await Promise.all([page.close(), service.close()]);
+    await closeAll();
     throw error;
   }
   return {
     pageUrl: page.url,
     serviceUrl: service.url,
+    tokenUrl: authority.tokenUrl,
     close: async () => {
-      await Promise.all([page.close(), service.close()]);
+      await closeAll();
       await rm(outDir, { recursive: true, force: true });
     },
   };
 }
 
 /**
- * Calls the stand-in's control path: reset, answering, delay or requests.
+ * The Authorization header of the demo agent, signed in afresh at the token endpoint.
+ * @param {string} tokenUrl
+ * @returns {Promise<string>}
+ */
+export async function demoBearer(tokenUrl) {
+  const grant = await fetch(tokenUrl, {
+    method: 'POST',
+    body: new URLSearchParams({ grant_type: 'password', username: DEMO_USER, password: DEMO_PASSWORD }),
+  });
+  if (!grant.ok) throw new Error(`the token endpoint answered ${grant.status}`);
+  const { access_token: token } = /** @type {{ access_token: string }} */ (await grant.json());
+  return `Bearer ${token}`;
+}
+
+/**
+ * Reads the service directly, as the demo agent.
+ * @param {string} serviceUrl
+ * @param {string} tokenUrl
+ * @param {string} path
+ * @returns {Promise<unknown>}
+ */
+export async function readService(serviceUrl, tokenUrl, path) {
+  const response = await fetch(`${serviceUrl}${path}`, { headers: { Authorization: await demoBearer(tokenUrl) } });
+  if (!response.ok) throw new Error(`${path} answered ${response.status}`);
+  return response.json();
+}
+
+/**
+ * Calls the stand-in's control path: reset, answering, delay, revoke, authority or requests.
  * @param {string} serviceUrl
  * @param {string} action
  * @param {unknown} [body]
- * @returns {Promise<{ requests: string[], answering: boolean }>}
+ * @returns {Promise<import('./index.d.mts').StandInState>}
  */
 export async function controlStandIn(serviceUrl, action, body) {
   const response = await fetch(`${serviceUrl}/__stand-in/${action}`, {
@@ -45,5 +77,5 @@ export async function controlStandIn(serviceUrl, action, body) {
     body: JSON.stringify(body ?? {}),
   });
   if (!response.ok) throw new Error(`stand-in control ${action} failed with ${response.status}`);
-  return /** @type {Promise<{ requests: string[], answering: boolean }>} */ (response.json());
+  return /** @type {Promise<import('./index.d.mts').StandInState>} */ (response.json());
 }

@@ -7,6 +7,8 @@ export interface DeskUnderTest {
   pageUrl: string;
   /** The stand-in Collections service the build talks to. */
   serviceUrl: string;
+  /** The token endpoint of the stand-in sign-in authority the build signs in at. */
+  tokenUrl: string;
   close(): Promise<void>;
 }
 
@@ -14,9 +16,19 @@ export interface StandInState {
   /** "METHOD /path" of every request the service answered since the last reset, POST bodies appended. */
   requests: string[];
   answering: boolean;
+  /** Every request the service received since the last reset, refused ones and preflights included, as JSON text. */
+  wire: string[];
+  /** Every request the authority received since the last reset, as JSON text of method, URL, headers and body. */
+  tokenRequests: string[];
 }
 
 export function startDeskUnderTest(): Promise<DeskUnderTest>;
+
+/** The Authorization header of the demo agent, signed in afresh at `tokenUrl`. */
+export function demoBearer(tokenUrl: string): Promise<string>;
+
+/** Reads `path` of the service directly, with a token the demo agent got at `tokenUrl`. */
+export function readService(serviceUrl: string, tokenUrl: string, path: string): Promise<unknown>;
 
 export interface DeskBehindFaultProxy {
   /** The origin serving a build of the document that talks to the proxy. */
@@ -25,6 +37,8 @@ export interface DeskBehindFaultProxy {
   serviceUrl: string;
   /** Whether that is the real zuvo-collections binary rather than the stand-in. */
   realService: boolean;
+  /** The token endpoint of the stand-in sign-in authority the build signs in at. */
+  tokenUrl: string;
   proxy: {
     /** While on, each payment reaches the service but its answer never reaches the browser. */
     loseAnswers(on: boolean): void;
@@ -53,11 +67,13 @@ export function startDeskBehindFaultProxy(): Promise<DeskBehindFaultProxy>;
  * `foreignEvery`-th (default 12, 0 none) under another agent, and every
  * invoice's patient called `patientName` when one is given;
  * answering: drop every connection while false; delay: hold answers `ms`;
- * requests: read the request log.
+ * revoke: the authority revokes every token it issued; authority: the
+ * authority drops every connection while `answering` is false;
+ * requests: read the request logs.
  */
 export function controlStandIn(
   serviceUrl: string,
-  action: 'reset' | 'answering' | 'delay' | 'requests',
+  action: 'reset' | 'answering' | 'delay' | 'revoke' | 'authority' | 'requests',
   body?: {
     shift?: number;
     agent?: string;

@@ -1,5 +1,5 @@
 // @ts-check
 // What the journeys and the render bench use to put the desk up in a browser.
 export { startBrowser } from './browser.mjs';
-export { controlStandIn, startDeskUnderTest } from './desk-under-test.mjs';
+export { controlStandIn, demoBearer, readService, startDeskUnderTest } from './desk-under-test.mjs';
 export { startDeskBehindFaultProxy } from './desk-behind-fault-proxy.mjs';

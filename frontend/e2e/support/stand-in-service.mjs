@@ -3,7 +3,9 @@
 // contract over plain HTTP on loopback, CORS for one allowed origin, payments
 // under an Idempotency-Key recorded once as the real service does, and a
 // control path (/__stand-in/…) through which a test resets the data, holds
-// answers back, or makes the service stop answering altogether.
+// answers back, or makes the service stop answering altogether. Every call
+// needs a bearer token that the stand-in authority issued and has not
+// revoked; any other is answered 401, as a service that checks tokens does.
 import { createServer } from 'node:http';
 import { listenOnLoopback } from './listen-on-loopback.mjs';
 import { seedInvoices, shiftOf } from './stand-in-data.mjs';
@@ -12,10 +14,10 @@ const CHANNELS = new Set(['cash', 'card', 'momo']);
 const IDEMPOTENCY_KEY = /^[\x21-\x7e]{1,255}$/;
 
 /**
- * @param {{ allowOrigin: string }} options
+ * @param {{ allowOrigin: string, authority: import('./stand-in-authority.mjs').StandInAuthority }} options
  * @returns {Promise<{ url: string, close: () => Promise<void> }>}
  */
-export async function startStandInService({ allowOrigin }) {
+export async function startStandInService({ allowOrigin, authority }) {
   const state = {
     invoices: seedInvoices(),
     /** @type {Array<Record<string, unknown>>} */
@@ -24,6 +26,9 @@ export async function startStandInService({ allowOrigin }) {
     delayMs: 0,
     /** @type {string[]} */
     requests: [],
+    /** Every request received, preflights and refused ones included, as JSON text of method, URL, headers and body. */
+    /** @type {string[]} */
+    wire: [],
     /** Idempotency keys: the payment each was recorded with, and its transaction. */
     keys: /** @type {Map<string, { payment: string, transaction: Record<string, unknown> }>} */ (new Map()),
   };
@@ -36,7 +41,9 @@ export async function startStandInService({ allowOrigin }) {
     state.answering = true;
     state.delayMs = 0;
     state.requests = [];
+    state.wire = [];
     state.keys = new Map();
+    authority.reset();
   }
 
   /**
@@ -123,8 +130,24 @@ export async function startStandInService({ allowOrigin }) {
     if (action === 'reset') reset(body ?? {});
     else if (action === 'answering') state.answering = body?.answering === true;
     else if (action === 'delay') state.delayMs = Number(body?.ms ?? 0);
+    else if (action === 'revoke') authority.revokeAll();
+    else if (action === 'authority') authority.setAnswering(body?.answering === true);
     else if (action !== 'requests') return [404, { error: `No control ${action}` }];
-    return [200, { requests: state.requests, answering: state.answering }];
+    return [
+      200,
+      {
+        requests: state.requests,
+        answering: state.answering,
+        wire: state.wire,
+        tokenRequests: authority.requests().map((r) => JSON.stringify(r)),
+      },
+    ];
+  }
+
+  /** Whether the request carries a token the authority issued and has not revoked. */
+  function authorised(/** @type {import('node:http').IncomingMessage} */ request) {
+    const match = /^Bearer ([\x21-\x7e]+)$/.exec(request.headers.authorization ?? '');
+    return match !== null && authority.issued(match[1] ?? '');
   }
 
   const server = createServer((request, response) => {
@@ -145,6 +168,7 @@ export async function startStandInService({ allowOrigin }) {
         send(response, ...control(path.slice('/__stand-in/'.length), json));
         return;
       }
+      state.wire.push(JSON.stringify({ method, url: request.url, headers: request.headers, body: text }));
       // "Not answering" looks to the browser like a dropped connection, the
       // way a service that went away mid-shift would.
       if (!state.answering) {
@@ -154,6 +178,15 @@ export async function startStandInService({ allowOrigin }) {
       const cors = corsHeaders(request.headers.origin, allowOrigin);
       if (method === 'OPTIONS') {
         response.writeHead(cors ? 204 : 403, cors ?? {}).end();
+        return;
+      }
+      if (!authorised(request)) {
+        send(
+          response,
+          401,
+          { error: 'Sign in again' },
+          { ...cors, 'WWW-Authenticate': 'Bearer error="invalid_token"' },
+        );
         return;
       }
       state.requests.push(`${method} ${path}${method === 'POST' ? ` ${text}` : ''}`);
@@ -176,7 +209,7 @@ function corsHeaders(origin, allowOrigin) {
   return {
     'Access-Control-Allow-Origin': allowOrigin,
     'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
-    'Access-Control-Allow-Headers': 'Content-Type, Idempotency-Key',
+    'Access-Control-Allow-Headers': 'Content-Type, Idempotency-Key, Authorization',
     Vary: 'Origin',
   };
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiRequest } from './api-request';
+import { beginSession, endSession, heldToken } from '@/auth/session-token';
+import { SignInEndedError, apiRequest } from './api-request';
 
 const fetchMock = vi.fn<typeof fetch>();
 
@@ -12,6 +13,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  endSession();
   vi.unstubAllGlobals();
   fetchMock.mockReset();
 });
@@ -23,6 +25,51 @@ describe('apiRequest', () => {
     expect(fetchMock).toHaveBeenCalledWith('https://collections.test/api/summary', {
       headers: { 'Content-Type': 'application/json' },
     });
+  });
+
+  it('adds the sign-in’s token beside the content type while someone is signed in', async () => {
+    beginSession({ accessToken: 'tok-1.x_y' }, vi.fn());
+    answer(200, '{}');
+    await apiRequest('/api/summary');
+    expect(fetchMock).toHaveBeenCalledWith('https://collections.test/api/summary', {
+      headers: { 'Content-Type': 'application/json', Authorization: 'Bearer tok-1.x_y' },
+    });
+  });
+
+  it.each([
+    ['an empty body', ''],
+    ['an HTML page', '<html>Unauthorized</html>'],
+    ['an error text', '{"error":"Token expired"}'],
+  ])('ends the sign-in at a 401 with %s and fails with the sign-in-ended error', async (_what, body) => {
+    const ended = vi.fn();
+    beginSession({ accessToken: 'tok' }, ended);
+    answer(401, body);
+    await expect(apiRequest('/api/transactions')).rejects.toBeInstanceOf(SignInEndedError);
+    expect(ended).toHaveBeenCalledTimes(1);
+    expect(heldToken()).toBeNull();
+  });
+
+  it('leaves a later sign-in alone when a 401 answers a request sent under an earlier one', async () => {
+    const [firstEnded, secondEnded] = [vi.fn(), vi.fn()];
+    beginSession({ accessToken: 'old' }, firstEnded);
+    let release!: (response: Response) => void;
+    fetchMock.mockReturnValueOnce(new Promise((resolve) => (release = resolve)));
+    const pending = apiRequest('/api/transactions');
+    endSession();
+    beginSession({ accessToken: 'new' }, secondEnded);
+    release(new Response(null, { status: 401 }));
+    await expect(pending).rejects.toBeInstanceOf(SignInEndedError);
+    expect([firstEnded, secondEnded].map((f) => f.mock.calls.length)).toEqual([0, 0]);
+    expect(heldToken()?.token).toBe('new');
+  });
+
+  it('treats a 403 as an ordinary failure that keeps the sign-in', async () => {
+    const ended = vi.fn();
+    beginSession({ accessToken: 'tok' }, ended);
+    answer(403, '{"error":"The agent is not the signed-in user"}');
+    await expect(apiRequest('/api/transactions')).rejects.toThrow(new Error('The agent is not the signed-in user'));
+    expect(ended).not.toHaveBeenCalled();
+    expect(heldToken()?.token).toBe('tok');
   });
 
   it('lays the caller’s settings over the defaults member by member', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { apiBaseUrlProblem } from './base-url';
+import { apiBaseUrlProblem, tokenUrlProblem } from './base-url';
 
 const development = { allowLoopbackHttp: true };
 const release = { allowLoopbackHttp: false };
@@ -47,5 +47,36 @@ describe('apiBaseUrlProblem', () => {
 
   it('accepts an https origin in a release build', () => {
     expect(apiBaseUrlProblem('https://collections.orvu.example', release)).toBeNull();
+  });
+});
+
+describe('tokenUrlProblem', () => {
+  it.each([
+    'https://login.example.com/oauth2/token',
+    'https://login.example.com:8443/realms/zuvo/protocol/openid-connect/token',
+    'https://login.example.com/token?tenant=orvu',
+    'http://127.0.0.1:8789/api/oidc/token',
+    'http://[::1]:8789/token',
+  ])('accepts %s for a development build', (value) => {
+    expect(tokenUrlProblem(value, development)).toBeNull();
+  });
+
+  it.each([
+    ['http://login.example.com/token', /must use https/],
+    ['https://desk@login.example.com/token', /no user/],
+    ['https://:secret@login.example.com/token', /no user/],
+    ['https://login.example.com/token#frag', /no fragment/],
+    ['https://login.example.com/token#', /no fragment/],
+    ['https://login.example.com', /write it as "https:\/\/login\.example\.com\/"/],
+    ['https://login.example.com/a b', /write it as/],
+    ['/oauth2/token', /not an address/],
+  ])('refuses %s', (value, message) => {
+    expect(tokenUrlProblem(value, development)).toMatch(message);
+  });
+
+  it('refuses plain http to loopback in a release build', () => {
+    expect(tokenUrlProblem('http://127.0.0.1:8789/api/oidc/token', release)).toMatch(
+      /release build accepts no plain http/,
+    );
   });
 });

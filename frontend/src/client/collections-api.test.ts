@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beginSession, endSession } from '@/auth/session-token';
 import { collectionsApi } from './collections-api';
 
 const fetchMock = vi.fn<typeof fetch>();
@@ -9,6 +10,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  endSession();
   vi.unstubAllGlobals();
   fetchMock.mockReset();
 });
@@ -17,6 +19,8 @@ const sent = () => {
   const [url, init] = fetchMock.mock.calls[0]!;
   return { url, method: init?.method ?? 'GET', headers: init?.headers, body: init?.body };
 };
+
+const PAYMENT = { invoiceId: 'INV-1', channel: 'cash', amount: 1, reference: '', agent: 'e.kpodo' } as const;
 
 describe('collectionsApi', () => {
   it.each([
@@ -59,6 +63,22 @@ describe('collectionsApi', () => {
     expect(sent().body).toBe(
       '{"invoiceId":"INV-2024-00847","channel":"momo","amount":150,"reference":"","agent":"Edem Kpodo"}',
     );
+  });
+
+  it.each([
+    ['getInvoice', () => collectionsApi.getInvoice('INV-1')],
+    ['listTransactions', () => collectionsApi.listTransactions()],
+    ['getReceipt', () => collectionsApi.getReceipt('TXN-1')],
+    ['summary', () => collectionsApi.summary()],
+    ['recordPayment', () => collectionsApi.recordPayment(PAYMENT, 'key-1')],
+  ])('%s carries the sign-in’s bearer token beside its other headers', async (name, call) => {
+    beginSession({ accessToken: 'eyJ.abc.def' }, vi.fn());
+    await call();
+    expect(sent().headers).toEqual({
+      'Content-Type': 'application/json',
+      Authorization: 'Bearer eyJ.abc.def',
+      ...(name === 'recordPayment' ? { 'Idempotency-Key': 'key-1' } : {}),
+    });
   });
 
   it.each([

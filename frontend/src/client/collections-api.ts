@@ -1,4 +1,4 @@
-import { apiRequest } from './api-request';
+import { apiRequest, defaultHeaders } from './api-request';
 import type { Invoice, PaymentRequest, Transaction } from './records';
 
 /**
@@ -23,8 +23,8 @@ export const collectionsApi = {
   recordPayment: (payment: PaymentRequest, idempotencyKey: string) =>
     apiRequest<Transaction>('/api/transactions', {
       method: 'POST',
-      // Headers given here replace the default set, so the content type is named again.
-      headers: { 'Content-Type': 'application/json', 'Idempotency-Key': idempotencyKey },
+      // Headers given here replace the default set, so it is named again.
+      headers: { ...defaultHeaders(), 'Idempotency-Key': idempotencyKey },
       // Written member by member so the wire order stays fixed whatever
       // order the caller built the object in.
       body: JSON.stringify({

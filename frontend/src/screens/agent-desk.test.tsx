@@ -14,7 +14,9 @@ import {
 } from './test-support/desk-harness';
 import { DESK_TEST_MS } from '@/test-limits';
 
-vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
+vi.mock('@/auth/credential-check', () => ({
+  verifyCredentials: () => Promise.resolve({ kind: 'accepted', grant: { accessToken: 'test-token' } }),
+}));
 
 const api = fakeCollectionsEachTest();
 

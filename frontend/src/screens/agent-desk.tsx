@@ -1,4 +1,7 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { beginSession, endSession } from '@/auth/session-token';
+import type { TokenGrant } from '@/auth/token-grant';
+import { SignInEndedError } from '@/client/api-request';
 import { collectionsApi } from '@/client/collections-api';
 import { isInvoice, isTransaction, isTransactionList } from '@/client/record-checks';
 import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
@@ -13,6 +16,7 @@ import { paymentAmount } from './payment/payment-amount';
 import { type PaymentAttempt, paymentAttempt } from './payment/payment-attempt';
 import { ReceiptCard } from './receipt/receipt-card';
 import { ShiftCard } from './shift/shift-card';
+import { SIGN_IN_NOTES } from './sign-in/sign-in-notes';
 import { SignInScreen } from './sign-in/sign-in-screen';
 import { TurnCounter } from './turn-counter';
 import { useFocusAfterRecording } from './use-focus-after-recording';
@@ -46,6 +50,8 @@ export function AgentDesk() {
   const [shiftTransactions, setShiftTransactions] = useState<Transaction[]>([]);
   const [connected, setConnected] = useState(true);
   const [recording, setRecording] = useState(false);
+  // Why the sign-in screen is back, when the sign-in ended without "Sign out".
+  const [signInNotice, setSignInNotice] = useState('');
 
   // The agent signed in at this moment. A refresh reads it when it starts,
   // which for the one that ends a recording is after the answer arrived,
@@ -65,22 +71,34 @@ export function AgentDesk() {
   const [turns] = useState(() => ({ lookup: new TurnCounter(), refresh: new TurnCounter() }));
   const focusTargets = useFocusAfterRecording(recording, foundInvoice !== null);
 
-  function signIn(name: string) {
+  function signIn(name: string, grant: TokenGrant) {
     deskSession.current += 1;
+    beginSession(grant, () => signInEnded());
     signedInAs.current = name;
+    setSignInNotice('');
     setAgentName(name);
     void refreshShiftTransactions();
   }
 
-  // Only the agent name changes: everything else stays on the desk for
-  // whoever signs in next.
+  // Only the agent name changes, and the token is forgotten: everything else
+  // stays on the desk for whoever signs in next.
   function signOut() {
+    endSession();
     deskSession.current += 1;
     signedInAs.current = null;
     recordingNow.current = false;
     setRecording(false);
     setAgentName(null);
   }
+
+  // The token's renewal failed or the service refused it: as "Sign out", with a note saying why.
+  function signInEnded() {
+    signOut();
+    setSignInNotice(SIGN_IN_NOTES.ended);
+  }
+
+  // A token outlives no desk: a renewal planned for it is cancelled with it.
+  useEffect(() => endSession, []);
 
   async function refreshShiftTransactions() {
     const name = signedInAs.current;
@@ -89,7 +107,8 @@ export function AgentDesk() {
     let answer: unknown;
     try {
       answer = await collectionsApi.listTransactions();
-    } catch {
+    } catch (failure) {
+      if (failure instanceof SignInEndedError) return;
       answer = undefined;
     }
     if (!turns.refresh.isLatest(turn)) return;
@@ -117,7 +136,7 @@ export function AgentDesk() {
       if (!isInvoice(answer)) throw new Error(`No invoice found for ${query.trim()}`);
       invoice = answer;
     } catch (failure) {
-      if (!turns.lookup.isLatest(turn)) return;
+      if (!turns.lookup.isLatest(turn) || failure instanceof SignInEndedError) return;
       setFoundInvoice(null);
       setAmountText('');
       setLookupMessage(failureText(failure, 'Lookup failed'));
@@ -181,6 +200,7 @@ export function AgentDesk() {
       if (!isTransaction(answer)) throw new Error(RECEIPT_UNREADABLE);
       receipt = answer;
     } catch (failure) {
+      if (failure instanceof SignInEndedError) return;
       setReprintMessage(failureText(failure, 'Receipt lookup failed'));
       return;
     }
@@ -197,7 +217,15 @@ export function AgentDesk() {
   const onReprint = useStableHandler(() => void reprintReceipt());
 
   if (agentName === null) {
-    return <SignInScreen subtitle={SUBTITLE} role={ROLE} fallbackName={FALLBACK_NAME} onSignIn={signIn} />;
+    return (
+      <SignInScreen
+        subtitle={SUBTITLE}
+        role={ROLE}
+        fallbackName={FALLBACK_NAME}
+        onSignIn={signIn}
+        notice={signInNotice}
+      />
+    );
   }
 
   return (

@@ -10,7 +10,9 @@ import {
 import { receiptText } from './receipt-text';
 import { DESK_TEST_MS } from '@/test-limits';
 
-vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
+vi.mock('@/auth/credential-check', () => ({
+  verifyCredentials: () => Promise.resolve({ kind: 'accepted', grant: { accessToken: 'test-token' } }),
+}));
 
 const api = fakeCollectionsEachTest();
 

@@ -14,7 +14,9 @@ import {
 import { FIRST_ROWS, ROWS_PER_FRAME, shiftSummary } from './shift-card';
 import { DESK_TEST_MS } from '@/test-limits';
 
-vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
+vi.mock('@/auth/credential-check', () => ({
+  verifyCredentials: () => Promise.resolve({ kind: 'accepted', grant: { accessToken: 'test-token' } }),
+}));
 
 const api = fakeCollectionsEachTest();
 

@@ -3,10 +3,17 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { deferred, signIn } from '../test-support/desk-harness';
 import type { CredentialCheck } from '@/auth/credential-check';
+import type { GrantOutcome } from '@/auth/token-grant';
 import { SignInScreen } from './sign-in-screen';
 import { DESK_TEST_MS } from '@/test-limits';
 
-function showScreen(credentialCheck: CredentialCheck) {
+const ACCEPTED: GrantOutcome = { kind: 'accepted', grant: { accessToken: 'opaque-token-1' } };
+const REFUSED: GrantOutcome = { kind: 'refused' };
+
+/** A JWT whose payload holds `claims`; the signature is never read by the desk. */
+const jwt = (claims: object) => `eyJhbGciOiJSUzI1NiJ9.${btoa(JSON.stringify(claims)).replace(/=+$/, '')}.c2ln`;
+
+function showScreen(credentialCheck: CredentialCheck, notice?: string) {
   const onSignIn = vi.fn();
   render(
     <SignInScreen
@@ -14,6 +21,7 @@ function showScreen(credentialCheck: CredentialCheck) {
       role="Collection Agent"
       fallbackName="Edem Kpodo"
       onSignIn={onSignIn}
+      notice={notice}
       credentialCheck={credentialCheck}
     />,
   );
@@ -45,46 +53,81 @@ describe('SignInScreen', { timeout: DESK_TEST_MS }, () => {
     ['', '', 'Edem Kpodo'],
     ['   ', '', 'Edem Kpodo'],
   ])('user name %j is checked as %j and signs in as %j', async (typed, checked, agentName) => {
-    const check = vi.fn<CredentialCheck>().mockResolvedValue(true);
+    const check = vi.fn<CredentialCheck>().mockResolvedValue(ACCEPTED);
     const { user, onSignIn } = showScreen(check);
     await signIn(user, typed, ' pass word ');
     expect(check).toHaveBeenCalledWith(checked, ' pass word ');
     expect(onSignIn).toHaveBeenCalledTimes(1);
-    expect(onSignIn).toHaveBeenCalledWith(agentName);
+    expect(onSignIn).toHaveBeenCalledWith(agentName, ACCEPTED.grant);
+  });
+
+  it('signs in under the name the authority put in the token, not the one typed', async () => {
+    const grant = { accessToken: jwt({ sub: '42', preferred_username: 'e.kpodo' }), refreshToken: 'r', expiresIn: 300 };
+    const { user, onSignIn } = showScreen(() => Promise.resolve({ kind: 'accepted', grant }));
+    await signIn(user, ' E.Kpodo ');
+    expect(onSignIn).toHaveBeenCalledWith('e.kpodo', grant);
   });
 
   it('submits on Enter in the password field without leaving the page', async () => {
-    const check = vi.fn<CredentialCheck>().mockResolvedValue(true);
+    const check = vi.fn<CredentialCheck>().mockResolvedValue(ACCEPTED);
     const { user, onSignIn } = showScreen(check);
     await user.type(screen.getByLabelText('Username'), 'e.kpodo');
     await user.type(screen.getByLabelText('Password'), 'secret{Enter}');
-    expect(onSignIn).toHaveBeenCalledWith('e.kpodo');
+    expect(onSignIn).toHaveBeenCalledWith('e.kpodo', ACCEPTED.grant);
   });
 
   it('notes the check while it runs and one refusal text afterwards, with the button enabled', async () => {
-    const answer = deferred<boolean>();
+    const answer = deferred<GrantOutcome>();
     const { user, onSignIn } = showScreen(() => answer.promise);
     await signIn(user, 'nobody');
     expect(screen.getByRole('status')).toHaveTextContent('Checking credentials…');
     expect(screen.getByRole('status')).toHaveClass('text-sm', 'text-slate-500');
     expect(signInButton()).toBeEnabled();
-    answer.resolve(false);
+    answer.resolve(REFUSED);
     expect(await screen.findByText('User name or password not recognised.')).toBeInTheDocument();
     expect(onSignIn).not.toHaveBeenCalled();
     expect(signInButton()).toBeEnabled();
     expect(signInButton()).toHaveTextContent('Sign in as Collection Agent');
   });
 
-  it('treats a check that fails outright as a refusal', async () => {
-    const { user, onSignIn } = showScreen(() => Promise.reject(new Error('roster unreadable')));
-    await signIn(user, 'e.kpodo');
-    expect(await screen.findByText('User name or password not recognised.')).toBeInTheDocument();
+  it.each<[string, GrantOutcome | Error, string]>([
+    ['a refusal', REFUSED, 'User name or password not recognised.'],
+    [
+      'an unreachable authority',
+      { kind: 'unreachable' },
+      'The sign-in service could not be reached. Check the connection and try again.',
+    ],
+    [
+      'a misconfigured authority',
+      { kind: 'failed', status: 503 },
+      'The sign-in service could not sign you in (error 503). Try again shortly.',
+    ],
+    [
+      'a check that fails outright',
+      new Error('boom'),
+      'The sign-in service could not be reached. Check the connection and try again.',
+    ],
+  ])('after %s shows its note, stays, and empties the password field', async (_what, outcome, note) => {
+    const check = () => (outcome instanceof Error ? Promise.reject(outcome) : Promise.resolve(outcome));
+    const { user, onSignIn } = showScreen(check);
+    await signIn(user, 'e.kpodo', 'pass-typed-once');
+    expect(await screen.findByText(note)).toHaveAttribute('role', 'status');
+    expect(screen.getByLabelText('Password')).toHaveValue('');
+    expect(screen.getByLabelText('Username')).toHaveValue('e.kpodo');
     expect(onSignIn).not.toHaveBeenCalled();
   });
 
+  it('shows the note it is given from the start, until the next attempt', async () => {
+    const answer = deferred<GrantOutcome>();
+    const { user } = showScreen(() => answer.promise, 'Your sign-in has ended. Sign in again to continue.');
+    expect(screen.getByRole('status')).toHaveTextContent('Your sign-in has ended. Sign in again to continue.');
+    await signIn(user, 'e.kpodo');
+    expect(screen.getByRole('status')).toHaveTextContent('Checking credentials…');
+  });
+
   it('lets only the latest attempt decide when an earlier check answers late', async () => {
-    const first = deferred<boolean>();
-    const second = deferred<boolean>();
+    const first = deferred<GrantOutcome>();
+    const second = deferred<GrantOutcome>();
     const check = vi.fn<CredentialCheck>().mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
     const { user, onSignIn } = showScreen(check);
     await signIn(user, 'intruder', 'guess');
@@ -93,8 +136,8 @@ describe('SignInScreen', { timeout: DESK_TEST_MS }, () => {
     await user.click(signInButton());
     // The first answer settles before the second, so by the time the refusal
     // shows, the stale acceptance has had every chance to sign in.
-    first.resolve(true);
-    second.resolve(false);
+    first.resolve(ACCEPTED);
+    second.resolve(REFUSED);
     expect(await screen.findByText('User name or password not recognised.')).toBeInTheDocument();
     expect(onSignIn).not.toHaveBeenCalled();
   });

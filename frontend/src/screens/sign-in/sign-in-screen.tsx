@@ -1,8 +1,11 @@
 import { useState, type FormEvent } from 'react';
+import { agentNameFor } from '@/auth/agent-name';
 import { verifyCredentials, type CredentialCheck } from '@/auth/credential-check';
+import type { TokenGrant } from '@/auth/token-grant';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
 import { Landmark, LogIn } from '@/glyphs';
 import { TurnCounter } from '../turn-counter';
+import { SIGN_IN_NOTES, outcomeNote } from './sign-in-notes';
 
 export interface SignInScreenProps {
   /** The line under the bank's name. */
@@ -11,20 +14,13 @@ export interface SignInScreenProps {
   role: string;
   /** The agent name used when the user name is left blank. */
   fallbackName: string;
-  /** Called once, with the agent name, when the check accepts. */
-  onSignIn: (agentName: string) => void;
-  /** The credential check; the agent roster built into the document unless a test passes its own. */
+  /** Called once, with the agent name and the token granted, when the check accepts. */
+  onSignIn: (agentName: string, grant: TokenGrant) => void;
+  /** A note to show from the start, such as why the agent is asked to sign in again. */
+  notice?: string;
+  /** The credential check; the sign-in authority the document was built for unless a test passes its own. */
   credentialCheck?: CredentialCheck;
 }
-
-type Note = 'checking' | 'refused' | null;
-
-// One text for an unknown user and a wrong password, so the screen never
-// tells which user names exist.
-const NOTE_TEXT = {
-  checking: 'Checking credentials…',
-  refused: 'User name or password not recognised.',
-} as const;
 
 /** The only way into the desk: asks for a user name and password and hands back the agent name. */
 export function SignInScreen({
@@ -32,11 +28,12 @@ export function SignInScreen({
   role,
   fallbackName,
   onSignIn,
+  notice = '',
   credentialCheck = verifyCredentials,
 }: SignInScreenProps) {
   const [userName, setUserName] = useState('');
   const [password, setPassword] = useState('');
-  const [note, setNote] = useState<Note>(null);
+  const [note, setNote] = useState(notice);
   const [attempts] = useState(() => new TurnCounter());
 
   async function submit(event: FormEvent) {
@@ -45,14 +42,16 @@ export function SignInScreen({
     // attempt and the earlier one's answer no longer counts.
     const attempt = attempts.begin();
     const name = userName.trim();
-    setNote('checking');
-    const accepted = await credentialCheck(name, password).catch(() => false);
+    setNote(SIGN_IN_NOTES.checking);
+    const outcome = await credentialCheck(name, password).catch(() => ({ kind: 'unreachable' }) as const);
     if (!attempts.isLatest(attempt)) return;
-    if (!accepted) {
-      setNote('refused');
+    if (outcome.kind !== 'accepted') {
+      // The password is not kept past its check: the agent types it again.
+      setPassword('');
+      setNote(outcomeNote(outcome));
       return;
     }
-    onSignIn(name === '' ? fallbackName : name);
+    onSignIn(agentNameFor(outcome.grant.accessToken, name, fallbackName), outcome.grant);
   }
 
   return (
@@ -89,9 +88,9 @@ export function SignInScreen({
                 onChange={(event) => setPassword(event.target.value)}
               />
             </div>
-            {note !== null && (
+            {note !== '' && (
               <p className="text-sm text-slate-500" role="status">
-                {NOTE_TEXT[note]}
+                {note}
               </p>
             )}
             <Button type="submit" className="w-full">
