@@ -24,11 +24,6 @@ RELEASE_DIR := build-release
 FRONTEND_INPUTS := $(shell find frontend/src frontend/build frontend/public frontend/fonts \
   -type f ! -name '*.test.*') frontend/index.html frontend/favicon.svg frontend/vite.config.ts \
   package.json package-lock.json $(wildcard tsconfig*.json)
-# The loopback port of the demo token authority that `make run` starts; like
-# PORT, only the command line sets it.
-ifneq ($(origin AUTH_PORT),command line)
-AUTH_PORT := 8789
-endif
 # A development build calls the reference service and the demo authority on
 # loopback, unless it is given addresses of its own. The demo authority
 # refuses a password grant that names a public client, so the development
