@@ -34,7 +34,7 @@ package: release
 package-test:
 	@rm -rf $(PACKAGE_TEST_DIR) && mkdir -p $(PACKAGE_TEST_DIR)
 	@echo 'package-test password' | node tools/roster/roster.mjs add $(PACKAGE_TEST_DIR)/roster.json p.tester >/dev/null
-	@$(MAKE) --no-print-directory package API_BASE_URL=http://127.0.0.1:8787 \
+	@$(MAKE) --no-print-directory package API_BASE_URL=https://collections.package-test.invalid \
 	  AGENT_ROSTER=$(ROOT)/$(PACKAGE_TEST_DIR)/roster.json PACKAGE_DIR=$(PACKAGE_TEST_DIR)/debs
 	@cmake --build build -j $(JOBS) --target wm_close
 	@packaging/tests/package_test.sh $(PACKAGE_TEST_DIR)/debs build/tests/wm_close $(PACKAGE_TEST_DIR)
