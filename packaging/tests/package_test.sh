@@ -61,9 +61,9 @@ trap cleanup EXIT
 make -C "$root" --no-print-directory package API_BASE_URL= AGENT_ROSTER= PACKAGE_DIR="$out/refused" \
   >"$out/refused.log" 2>&1
 status=$?
-[ $status != 0 ] && [ -z "$(ls "$out/refused" 2>/dev/null)" ] &&
+[ $status != 0 ] && grep -q API_BASE_URL "$out/refused.log" && [ -z "$(ls "$out/refused" 2>/dev/null)" ] &&
   pass "make package refuses to build without API_BASE_URL and AGENT_ROSTER" ||
-  fail "make package without settings: status $status, $(ls "$out/refused" 2>/dev/null)"
+  fail "make package without settings: status $status, $(tail -2 "$out/refused.log"), $(ls "$out/refused" 2>/dev/null)"
 
 # 2. The packages as files.
 app_config=$root/native/src/lib/app_config.cpp
