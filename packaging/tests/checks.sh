@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # status is read by the caller
 # The package checks' shared reporting and waiting; sourced, not run.
 
 failures=0

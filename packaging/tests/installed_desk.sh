@@ -14,6 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
+# shellcheck source=checks.sh
 . "$(dirname "$0")/checks.sh"
 key() { sed -n "s/^$1=//p" "$entry" | head -1; }
 mkdir -p "$out/home" "$out/cache"
@@ -27,6 +28,7 @@ id=$(basename "$entry" .desktop)
 exec_line=$(key Exec)
 program=$(command -v "$exec_line")
 [ "$program" = /usr/bin/zuvo-agent ] && pass "the entry runs $program" || fail "Exec=$exec_line runs '$program'"
+# shellcheck disable=SC2086 # the Exec line, split into its words
 env -u XDG_RUNTIME_DIR HOME="$out/home" XDG_CACHE_HOME="$out/cache" $exec_line >"$out/desk.out" 2>"$out/desk.err" &
 pid=$!
 wid=""

@@ -18,6 +18,7 @@
 set -uo pipefail
 deb=$1 out=$2
 unit=/lib/systemd/system/zuvo-collections.service
+# shellcheck source=checks.sh
 . "$(dirname "$0")/checks.sh"
 setting() { sed -n "/^\[Service\]/,/^\[/s/^$1=//p" "$unit" | tail -1; }
 mkdir -p "$out"

@@ -24,6 +24,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 debs=$(realpath "$1") wm_close=$(realpath "$2") out=$(realpath -m "$3")/check
 state=/var/lib/zuvo-collections
+# shellcheck source=checks.sh
 . "$here/checks.sh"
 rm -rf "$out" && mkdir -p "$out"
 chmod 755 "$out"
