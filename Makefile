@@ -2,6 +2,7 @@
 #
 #   make run    install what is missing, build everything, start the reference
 #               Collections service on loopback and open the desk window
+#               (make run PORT=9000 for another port than 8787)
 #   make test   install what is missing, build everything, run every test
 #
 # Each part of the tree adds its own targets in mk/<part>.mk and hooks them
@@ -12,6 +13,19 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := build
 ROOT := $(abspath .)
 JOBS ?= $(shell nproc)
+
+# The loopback port of the reference service in a development build: the
+# desk's document is built to call http://127.0.0.1:$(PORT), and `make run`
+# starts the service there (make run PORT=9000). Only the command line sets
+# it: a PORT left in the environment by other tools changes nothing.
+ifneq ($(origin PORT),command line)
+PORT := 8787
+endif
+# The loopback port of the demo token authority that `make run` starts and a
+# development build signs in at (make run AUTH_PORT=9001); set the same way.
+ifneq ($(origin AUTH_PORT),command line)
+AUTH_PORT := 8789
+endif
 
 BUILD_STEPS :=
 TEST_STEPS :=
@@ -31,7 +45,7 @@ build: deps
 	@$(MAKE) --no-print-directory $(BUILD_STEPS)
 
 run: build
-	@tools/run-desk.sh
+	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) tools/run-desk.sh
 
 test: build
 	@bash tools/run-tests.sh $(TEST_STEPS)

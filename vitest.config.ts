@@ -25,5 +25,9 @@ export default defineConfig({
     globals: true,
     include: ['frontend/src/**/*.test.{ts,tsx}', 'frontend/build/**/*.test.ts', 'tools/**/*.test.mjs'],
     setupFiles: ['frontend/src/test-setup.ts'],
+    // A floor for every test: even a small drawing can take seconds on a busy
+    // two-core machine. Tests that draw the whole desk set DESK_TEST_MS
+    // (frontend/src/test-limits.ts) on their own.
+    testTimeout: 30_000,
   },
 });

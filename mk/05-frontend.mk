@@ -1,8 +1,9 @@
 # The web document (frontend/). Vite builds it into dist/, which the native
 # build embeds, so frontend-build comes before cmake-build (this file sorts
-# first). A development build talks to the reference service on loopback and
-# lets the demo agent in; `make release` needs both settings given and
-# refuses the demo roster:
+# first). A development build talks to the reference service on
+# http://127.0.0.1:$(PORT) and lets the demo agent in. `make release` needs
+# both settings given, refuses the demo roster, and builds the document and
+# the program apart from the development build, in build-release/:
 #
 #   make release API_BASE_URL=https://collections.example.com AGENT_ROSTER=/path/roster.json
 #
@@ -13,10 +14,32 @@ NPM ?= npm
 FRONTEND_JS_BUDGET := 247159
 FRONTEND_CSS_BUDGET := 34933
 
-.PHONY: frontend-build frontend-unit frontend-lint frontend-fmt frontend-size release
+RELEASE_DIR := build-release
 
-frontend-build:
-	@$(NPM) run --silent build -- --logLevel warn
+.PHONY: frontend-build frontend-unit frontend-lint frontend-fmt frontend-size release FORCE
+
+# What the document is made of. dist/ is built again only when one of these is
+# newer than dist/index.html, or when the build settings changed, so a run on
+# an unchanged tree leaves dist/ (and so the program that embeds it) alone.
+FRONTEND_INPUTS := $(shell find frontend/src frontend/build frontend/public frontend/fonts frontend/rosters \
+  -type f ! -name '*.test.*') frontend/index.html frontend/favicon.svg frontend/vite.config.ts \
+  package.json package-lock.json $(wildcard tsconfig*.json) $(wildcard $(AGENT_ROSTER))
+# A development build calls the reference service on loopback, unless it is
+# given an address of its own.
+FRONTEND_DEV_API_BASE_URL = $(or $(API_BASE_URL),http://127.0.0.1:$(PORT))
+# The settings the last development build was made with; rewritten only when
+# they change, so that its date says when they last did.
+FRONTEND_SETTINGS := build/frontend-settings.txt
+
+$(FRONTEND_SETTINGS): FORCE
+	@mkdir -p $(@D)
+	@printf 'API_BASE_URL=%s\nAGENT_ROSTER=%s\n' '$(FRONTEND_DEV_API_BASE_URL)' '$(AGENT_ROSTER)' >$@.new
+	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
+
+dist/index.html: $(FRONTEND_INPUTS) $(FRONTEND_SETTINGS)
+	@API_BASE_URL='$(FRONTEND_DEV_API_BASE_URL)' $(NPM) run --silent build -- --logLevel warn
+
+frontend-build: dist/index.html
 
 frontend-unit:
 	@$(NPM) run --silent test
@@ -42,8 +65,12 @@ release: deps
 	  echo "  AGENT_ROSTER  the agent roster file (make one with tools/roster/roster.mjs add)" >&2; \
 	  exit 2; \
 	fi
-	@API_BASE_URL='$(API_BASE_URL)' AGENT_ROSTER='$(AGENT_ROSTER)' $(NPM) run --silent build -- --mode release --logLevel warn
-	@$(MAKE) --no-print-directory cmake-build
+	@API_BASE_URL='$(API_BASE_URL)' AGENT_ROSTER='$(AGENT_ROSTER)' $(NPM) run --silent build -- --mode release \
+	  --outDir '$(ROOT)/$(RELEASE_DIR)/dist' --logLevel warn
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DZUVO_DIST_DIR='$(ROOT)/$(RELEASE_DIR)/dist' \
+	  -DZUVO_SERVICE=OFF -DZUVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target zuvo-agent
+	@echo "make release: $(RELEASE_DIR)/bin/zuvo-agent, built for $(API_BASE_URL)"
 
 BUILD_STEPS += frontend-build
 TEST_STEPS += frontend-unit frontend-lint

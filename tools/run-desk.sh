@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Starts the reference Collections service on loopback with a seeded database
-# under var/, opens the desk window against it, and stops the service when the
-# window closes. Called by `make run` after the build.
+# Starts the demo token authority and the reference Collections service on
+# loopback, with their data under var/, opens the desk window against them,
+# and stops both when the window closes. Called by `make run` after the build,
+# with ZUVO_LISTEN set to the address the desk was built to call
+# (127.0.0.1:$(PORT)) and ZUVO_AUTH_PORT to the authority's port
+# ($(AUTH_PORT)). The service accepts only the authority's tokens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 listen=${ZUVO_LISTEN:-127.0.0.1:8787}
+auth_port=${ZUVO_AUTH_PORT:-8789}
+issuer="http://127.0.0.1:$auth_port/api/oidc"
 service=build/bin/zuvo-collections
 desk=build/bin/zuvo-agent
 
@@ -19,23 +24,59 @@ TXT
 fi
 
 if curl -s -o /dev/null --max-time 1 "http://$listen/api/summary"; then
-  echo "make run: something already answers on $listen; stop it first (the desk is built to talk to $listen)." >&2
+  echo "make run: something already answers on $listen; stop it first, or use another port:" >&2
+  echo "    make run PORT=9000    (the desk is then built to talk to that port instead)" >&2
+  exit 1
+fi
+
+if curl -s -o /dev/null --max-time 1 "$issuer/jwks"; then
+  echo "make run: something already answers on port $auth_port; stop it first, or use another port:" >&2
+  echo "    make run AUTH_PORT=9001    (the desk is then built to sign in there instead)" >&2
   exit 1
 fi
 
 mkdir -p var
-"$service" --listen "$listen" --database var/collections.db --seed demo \
-  --allow-origin zuvo://localhost >>var/collections.log 2>&1 &
-service_pid=$!
-trap 'kill -TERM $service_pid 2>/dev/null; wait $service_pid 2>/dev/null || true' EXIT
+pids=()
+# shellcheck disable=SC2317  # called by the EXIT trap
+stop_all() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
 
-for _ in $(seq 1 100); do
-  curl -s -o /dev/null --max-time 1 "http://$listen/api/summary" && break
+: >var/authority.log
+tools/authority/authority.sh var/authority "$auth_port" zuvo://localhost >>var/authority.log 2>&1 &
+pids+=($!)
+deadline=$((SECONDS + 60))
+until grep -q '^authority: ready' var/authority.log; do
+  kill -0 "${pids[0]}" 2>/dev/null || { echo "make run: the token authority did not start; see var/authority.log" >&2; exit 1; }
+  if [ $SECONDS -ge $deadline ]; then
+    echo "make run: the token authority was not ready within 60 s; see var/authority.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "Token authority on $issuer (log: var/authority.log, data: var/authority/)"
+
+"$service" --listen "$listen" --database var/collections.db --seed demo \
+  --allow-origin zuvo://localhost --token-issuer "$issuer" --token-audience zuvo-collections \
+  --jwks var/authority/jwks.json >>var/collections.log 2>&1 &
+service_pid=$!
+pids+=("$service_pid")
+
+# The first start seeds the database; a busy machine may take seconds for it.
+start_limit=30
+deadline=$((SECONDS + start_limit))
+until curl -s -o /dev/null --max-time 1 "http://$listen/api/summary"; do
   kill -0 $service_pid 2>/dev/null || { echo "make run: the service did not start; see var/collections.log" >&2; exit 1; }
+  if [ $SECONDS -ge $deadline ]; then
+    echo "make run: the service did not answer on $listen within ${start_limit} s; see var/collections.log" >&2
+    exit 1
+  fi
   sleep 0.1
 done
 echo "Collections service on http://$listen (log: var/collections.log, data: var/collections.db)"
-echo "Opening the desk; close its window to stop both."
+echo "Opening the desk; sign in as e.kpodo (password zuvo-demo-2026); close its window to stop all three."
 status=0
 "$desk" || status=$?
 exit $status

@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "field_list.hpp"
 #include "router.hpp"
 
 namespace collections {
-namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 CorsPolicy::CorsPolicy(std::vector<std::string> allowed_origins)
     : origins_(std::move(allowed_origins)) {}
@@ -36,14 +21,10 @@ std::optional<std::string> CorsPolicy::refuse_preflight(std::string_view request
   if (!method_listed(methods, requested_method)) {
     return "This path does not accept " + std::string(requested_method) + " requests";
   }
-  for (std::size_t start = 0; start <= requested_headers.size();) {
-    const auto end = std::min(requested_headers.find(',', start), requested_headers.size());
-    const auto name = trim_blanks(requested_headers.substr(start, end - start));
-    if (!name.empty() && !same_letters(name, "content-type") &&
-        !same_letters(name, "idempotency-key")) {
+  for (const auto name : list_members(requested_headers)) {
+    if (!name.empty() && !list_has(kAllowedRequestHeaders, name)) {
       return "The request header " + std::string(name) + " is not allowed";
     }
-    start = end + 1;
   }
   return std::nullopt;
 }

@@ -1,13 +1,20 @@
 #include "options.hpp"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 
 #include "cors.hpp"
 #include "database_claim.hpp"
 
 namespace collections {
 namespace {
+
+constexpr std::string_view kValueOptions[] = {"--listen",  "--database",       "--allow-origin",
+                                              "--seed",    "--tls-cert",       "--tls-key",
+                                              "--threads", "--max-connections"};
 
 std::optional<unsigned short> parse_port(std::string_view text) {
   unsigned value = 0;
@@ -55,9 +62,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.help = true;
       return parsed;
     }
-    if (i + 1 >= args.size()) {
-      return fail(name.starts_with("--") ? name + " needs a value" : "unknown argument " + name);
+    // Every option but --help takes a value: an unknown name is refused as
+    // such before its value is looked for, wherever it stands.
+    if (std::ranges::find(kValueOptions, name) == std::end(kValueOptions)) {
+      return fail((name.starts_with("-") ? "unknown option " : "unknown argument ") + name);
     }
+    if (i + 1 >= args.size()) return fail(name + " needs a value");
     const std::string& value = args[++i];
     if (name == "--listen") {
       const auto listen = parse_listen(value);
@@ -87,8 +97,6 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         return fail("--max-connections wants a number from 1 to 1000000");
       }
       o.max_connections = n;
-    } else {
-      return fail("unknown option " + name);
     }
   }
   if (o.tls_cert.empty() != o.tls_key.empty()) {

@@ -3,30 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "field_list.hpp"
+
 namespace collections {
 namespace {
 
 namespace http = boost::beast::http;
 using boost::beast::iequals;
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// The members of every field line of one name, comma-separated lists
-// flattened, blanks trimmed, empty members kept (so "a,,b" is visible).
+// The members of every field line of one name, as one list.
 std::vector<std::string_view> members_of(const http::request_header<>& head, http::field name) {
   std::vector<std::string_view> members;
   const auto [first, last] = head.equal_range(name);
   for (auto it = first; it != last; ++it) {
-    const std::string_view value = it->value();
-    for (std::size_t start = 0; start <= value.size();) {
-      const auto end = std::min(value.find(',', start), value.size());
-      members.push_back(trim_blanks(value.substr(start, end - start)));
-      start = end + 1;
-    }
+    const auto line = list_members(it->value());
+    members.insert(members.end(), line.begin(), line.end());
   }
   return members;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "field_list.hpp"
+
 namespace collections {
 namespace {
 
@@ -23,16 +25,9 @@ std::optional<std::string_view> one_segment_after(std::string_view path, std::st
 }  // namespace
 
 bool method_listed(std::string_view methods, std::string_view method) {
-  if (method.empty()) return false;
-  for (std::size_t start = 0; start <= methods.size();) {
-    const auto end = std::min(methods.find(',', start), methods.size());
-    auto name = methods.substr(start, end - start);
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    if (name == method) return true;
-    start = end + 1;
-  }
-  return false;
+  // Methods are case-sensitive: "get" is not GET.
+  const auto members = list_members(methods);
+  return !method.empty() && std::find(members.begin(), members.end(), method) != members.end();
 }
 
 std::optional<std::string> percent_decode(std::string_view text) {

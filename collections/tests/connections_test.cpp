@@ -6,6 +6,8 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "support/seeded_service.hpp"
@@ -28,13 +30,38 @@ TEST(Connections, IdleConnectionsMakeRoomForARequestUnderTheOpenFileLimit) {
   TempDir dir;
   ServiceProcess service({"--database", dir.file("c.db"), "--seed", "demo"},
                          Launch{.open_file_limit = 1024});
-  EXPECT_NE(service.output().find("at most "), std::string::npos) << service.output();
+  const std::string started_note = service.output();
+  const auto at_most = started_note.find("at most ");
+  ASSERT_NE(at_most, std::string::npos) << started_note;
+  const std::size_t capacity = std::stoul(started_note.substr(at_most + 8));
+  ASSERT_LT(capacity, 1100u);
 
   net::io_context io;
   const net::ip::tcp::endpoint endpoint(net::ip::make_address(service.host()), service.port());
   std::vector<net::ip::tcp::socket> idle;
   for (int i = 0; i < 1100; ++i) {
     idle.emplace_back(io).connect(endpoint);
+  }
+  // Connections the service has closed (or answered 503 and closed), read
+  // without waiting.
+  const auto closed_count = [&idle] {
+    std::size_t closed = 0;
+    for (auto& socket : idle) {
+      socket.non_blocking(true);
+      char byte = 0;
+      boost::system::error_code ec;
+      socket.read_some(net::buffer(&byte, 1), ec);
+      if (ec != net::error::would_block) ++closed;
+    }
+    return closed;
+  };
+  // The service takes the burst in and closes what it must as its threads get
+  // to it, which on a busy machine lags the connects by far. The desk comes
+  // once the service holds as many idle connections as it may: its request
+  // then needs one of them closed to get in.
+  const auto settle_by = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (closed_count() < idle.size() - capacity && std::chrono::steady_clock::now() < settle_by) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 
   // A desk's request on a new connection is answered, long before the idle
@@ -49,14 +76,7 @@ TEST(Connections, IdleConnectionsMakeRoomForARequestUnderTheOpenFileLimit) {
   std::cout << "answered in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
             << " ms with 1,100 idle connections held under an open-file limit of 1,024\n";
   // The service closed the idle connections it had to, and kept the rest.
-  std::size_t closed = 0;
-  for (auto& socket : idle) {
-    socket.non_blocking(true);
-    char byte = 0;
-    boost::system::error_code ec;
-    socket.read_some(net::buffer(&byte, 1), ec);
-    if (ec != net::error::would_block) ++closed;
-  }
+  const std::size_t closed = closed_count();
   EXPECT_GT(closed, 0u);
   EXPECT_LT(closed, 1100u);
   // And it still answers the desk on the same connection.

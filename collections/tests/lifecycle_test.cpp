@@ -136,9 +136,10 @@ TEST(Lifecycle, AStopSignalLetsTheRequestUnderWayFinish) {
   EXPECT_EQ(response.substr(0, 21), "HTTP/1.1 201 Created\r") << response;
   EXPECT_NE(response.find("Connection: close"), std::string::npos);
 
-  // Already stopping: wait for the exit without a second signal, which could
-  // land after the service has let go of its handler and end it by default.
-  EXPECT_EQ(service.stop(0), 0);
+  // Already stopping: wait for the exit. A second signal here could land after
+  // the service has let go of its signal handling on the way out, and end it
+  // by the signal's default action instead.
+  EXPECT_EQ(service.await_exit(), 0);
   EXPECT_NE(service.output().find("stopped"), std::string::npos);
 
   ServiceProcess again({"--database", dir.file("c.db")});

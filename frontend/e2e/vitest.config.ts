@@ -16,8 +16,12 @@ export default defineConfig({
     // One stand-in service with one data set: the journeys take turns.
     fileParallelism: false,
     // Sign-in derives a PBKDF2 key of 600,000 rounds in the page; a whole
-    // journey makes several of them on a shared two-core machine.
+    // journey makes several of them on a shared two-core machine. Beside a
+    // CPU load the longest test has taken 8 s. A test may spend four of its
+    // waits on drawing (DRAW_WAIT_MS, 30 s, in support/browser.mjs) at their
+    // limit before its own limit ends it.
     testTimeout: 120_000,
+    // A file's set-up may build a copy of the document and start Chromium.
     hookTimeout: 180_000,
   },
 });

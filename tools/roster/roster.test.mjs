@@ -15,10 +15,20 @@ const PASSWORD = 'correct horse battery';
 let folder;
 let file;
 
+// Each run of the command derives a 600,000-round key, as does each check in
+// the test's own process: about a second each on an idle machine, many more on
+// a busy one. A test runs the command up to six times and checks twice.
+const RUN_LIMIT_MS = 30_000;
+const TEST_LIMIT_MS = 8 * RUN_LIMIT_MS;
+
 function roster(...args) {
   const input = args.at(-1)?.input;
   const words = input === undefined ? args : args.slice(0, -1);
-  return spawnSync(process.execPath, [COMMAND, ...words], { input: input ?? '', encoding: 'utf8', timeout: 30_000 });
+  return spawnSync(process.execPath, [COMMAND, ...words], {
+    input: input ?? '',
+    encoding: 'utf8',
+    timeout: RUN_LIMIT_MS,
+  });
 }
 
 const agentsIn = () => JSON.parse(readFileSync(file, 'utf8')).agents;
@@ -32,7 +42,7 @@ afterEach(() => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-describe('roster command', () => {
+describe('roster command', { timeout: TEST_LIMIT_MS }, () => {
   it('adds an agent whose password the desk’s check then accepts, with no plaintext in the file', async () => {
     const result = roster('add', file, 'k.owusu', { input: `${PASSWORD}\n` });
     expect(result.status).toBe(0);
@@ -82,7 +92,7 @@ describe('roster command', () => {
   });
 });
 
-describe('demo roster', () => {
+describe('demo roster', { timeout: TEST_LIMIT_MS }, () => {
   it('lets the demo agent in with the demo password', async () => {
     const demo = parseRoster(readFileSync(path.join(here, '../../frontend/rosters/demo.json'), 'utf8'));
     expect(await createCredentialCheck(demo)('e.kpodo', 'zuvo-demo-2026')).toBe(true);

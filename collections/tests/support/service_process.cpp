@@ -145,6 +145,11 @@ ServiceProcess::~ServiceProcess() {
 int ServiceProcess::stop(int signal) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal);
+  return await_exit();
+}
+
+int ServiceProcess::await_exit() {
+  if (pid_ <= 0) return -1;
   const int status = wait_exit(pid_, 20s);
   if (status >= 0) pid_ = -1;
   return status;

@@ -53,6 +53,9 @@ class ServiceProcess {
 
   /// Sends signal (none for 0) and waits (bounded) for the exit; returns its status.
   int stop(int signal);
+  /// Waits (bounded) for an exit already under way, sending nothing; returns
+  /// its status, or -1 when the process is still running.
+  int await_exit();
   /// Everything the process has written so far.
   std::string output() const;
 

@@ -46,5 +46,26 @@ TEST(ParseOptions, AllowedOriginsReplaceTheDefaultInOrder) {
                                       "https://[::1]:8443"}));
 }
 
+TEST(ParseOptions, RefusedCommandLinesNameTheirFault) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      // An unknown option is named as unknown, with or without a word after it.
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "1"}, "unknown option --bogus"},
+      {{"--seed", "demo", "--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"stray"}, "unknown argument stray"},
+      {{"--listen"}, "--listen needs a value"},
+      {{"--seed", "demo", "--database"}, "--database needs a value"},
+      {{"--seed", "other"}, "--seed knows only the data set \"demo\""},
+      {{"--tls-cert", "c"}, "--tls-cert and --tls-key go together"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_options(c.args).error, c.error) << c.args[0];
+  }
+}
+
 }  // namespace
 }  // namespace collections

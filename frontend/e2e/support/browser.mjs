@@ -19,6 +19,14 @@ const ARGS = [
 ];
 
 /**
+ * The longest one step of a journey waits for the desk to draw what it expects
+ * (a locator's wait, a click's wait for its target, `waitForFunction`). It is
+ * Playwright's own default, set here so that the tests' limits in
+ * vitest.config.ts can be reckoned from it.
+ */
+export const DRAW_WAIT_MS = 30_000;
+
+/**
  * @param {{ width: number, height: number }} [viewport]
  * @returns {Promise<{ context: import('playwright-core').BrowserContext, close: () => Promise<void> }>}
  */
@@ -31,6 +39,7 @@ export async function startBrowser(viewport = { width: 1280, height: 860 }) {
     viewport,
     timezoneId: 'Africa/Accra',
   });
+  context.setDefaultTimeout(DRAW_WAIT_MS);
   return {
     context,
     close: async () => {

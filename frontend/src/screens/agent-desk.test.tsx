@@ -12,12 +12,13 @@ import {
   signIn,
   transaction,
 } from './test-support/desk-harness';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
 const api = fakeCollectionsEachTest();
 
-describe('AgentDesk', () => {
+describe('AgentDesk', { timeout: DESK_TEST_MS }, () => {
   it('shows only the sign-in screen and makes no request before sign-in', async () => {
     const user = userEvent.setup({ delay: null });
     render(<AgentDesk />);

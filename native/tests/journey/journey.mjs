@@ -1,12 +1,14 @@
 // One agent's journey in the real desk window: the WebDriver build of
 // zuvo-agent, started and driven by WebKitGTK's own WebDriver under X,
-// against the reference Collections service on a fresh seeded database.
+// against the reference Collections service on a fresh seeded database, with
+// the demo token authority the agent signs in at.
 // Sign in, find an invoice, take a payment, read and reprint its receipt,
 // see it in the shift list, meet the service's error text, check WebKit's
 // own money and time formats, the Geist font and the layout at the window's
 // two sizes, and sign out. The window never leaves the desk's own origin.
 //
 // Usage: node journey.mjs --app <zuvo-agent-webdriver> --service <zuvo-collections>
+//                         --authority <tools/authority/authority.sh>
 //                         --out <dir> [--driver /usr/bin/WebKitWebDriver]
 // Runs itself under xvfb-run when there is no display. Screenshots and logs go to <dir>.
 import { spawnSync } from 'node:child_process';
@@ -16,7 +18,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { assertLayout, assertTextsInWebKit, fontReport, layoutReport } from './page-checks.mjs';
 import { TIME_ZONE, clock, money, plainAmount, receiptLines } from './desk-texts.mjs';
-import { startDriver, startService } from './processes.mjs';
+import { startAuthority, startDriver, startService } from './processes.mjs';
 import { Session, waitFor } from './webdriver-client.mjs';
 import { DeskInput, findWindow } from './x-input.mjs';
 
@@ -24,12 +26,13 @@ const { values: opts } = parseArgs({
   options: {
     app: { type: 'string' },
     service: { type: 'string' },
+    authority: { type: 'string' },
     out: { type: 'string' },
     driver: { type: 'string', default: '/usr/bin/WebKitWebDriver' },
   },
 });
-if (!opts.app || !opts.service || !opts.out) {
-  console.error('usage: journey.mjs --app <zuvo-agent-webdriver> --service <zuvo-collections> --out <dir>');
+if (!opts.app || !opts.service || !opts.authority || !opts.out) {
+  console.error('usage: journey.mjs --app <zuvo-agent-webdriver> --service <zuvo-collections> --authority <authority.sh> --out <dir>');
   process.exit(2);
 }
 if (!process.env.DISPLAY) {
@@ -37,8 +40,10 @@ if (!process.env.DISPLAY) {
   process.exit(spawnSync('xvfb-run', args, { stdio: 'inherit' }).status ?? 1);
 }
 
-// The development build of the desk talks to the service here (frontend build settings).
+// The development build of the desk talks to the service here and signs in at
+// the authority on this port (frontend build settings).
 const LISTEN = '127.0.0.1:8787';
+const AUTH_PORT = 8789;
 const AGENT = 'e.kpodo';
 const PASSWORD = 'zuvo-demo-2026';
 const TITLE = 'Orvu ZUVO — Agent Desktop';
@@ -51,6 +56,7 @@ for (const old of readdirSync(out)) if (/\.(png|log)$/.test(old)) rmSync(path.jo
 const scratch = mkdtempSync(path.join(tmpdir(), 'zuvo-journey-'));
 const started = Date.now();
 
+let authority;
 let service;
 let driver;
 let session;
@@ -188,7 +194,8 @@ let invoice;
 let transaction;
 
 async function journey() {
-  service = await startService(opts.service, LISTEN, scratch, path.join(out, 'collections.log'));
+  authority = await startAuthority(opts.authority, AUTH_PORT, scratch, path.join(out, 'authority.log'));
+  service = await startService(opts.service, LISTEN, scratch, path.join(out, 'collections.log'), authority);
   // The desk inherits this environment from the driver: no compositing under
   // Xvfb (as in the other window tests), and a time zone off UTC by 5:45.
   const env = { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1', TZ: TIME_ZONE };
@@ -395,6 +402,7 @@ try {
       console.log(`FAIL: the Collections service ended with ${how}, not 0, on SIGTERM`);
     }
   }
+  if (authority) await authority.stop(10_000);
   const log = path.join(out, 'webdriver.log');
   const report = readFileSync(log, { encoding: 'utf8', flag: 'a+' })
     .split('\n')

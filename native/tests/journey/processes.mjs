@@ -1,8 +1,9 @@
-// The programs around the journey: the reference Collections service on a
-// fresh database, and WebKitWebDriver, which starts the desk itself. Each is
-// started here, logged to a file and stopped by its own process id.
+// The programs around the journey: the demo token authority, the reference
+// Collections service on a fresh database that accepts only the authority's
+// tokens, and WebKitWebDriver, which starts the desk itself. Each is started
+// here, logged to a file and stopped by its own process id.
 import { spawn } from 'node:child_process';
-import { openSync } from 'node:fs';
+import { openSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { waitFor } from './webdriver-client.mjs';
@@ -48,17 +49,43 @@ async function answers(url) {
 }
 
 /**
- * Starts `service` on `listen` with a new seeded database in `dir`, letting
- * only the desk's own origin call it from a page, and waits up to 10 s for it
- * to answer. Its log goes to `logFile`.
+ * Starts the demo token authority (tools/authority/authority.sh) on loopback
+ * `port` with a fresh state in `dir`, letting the desk's own origin call its
+ * token endpoint, and waits up to 60 s for it to say it is ready.
  */
-export async function startService(service, listen, dir, logFile) {
+export async function startAuthority(script, port, dir, logFile) {
+  const issuer = `http://127.0.0.1:${port}/api/oidc`;
+  if (await answers(`${issuer}/jwks`)) {
+    throw new Error(`something already answers on port ${port}; the journey needs it for a fresh authority`);
+  }
+  const state = path.join(dir, 'authority');
+  const proc = start(script, [state, String(port), 'zuvo://localhost'], logFile);
+  await waitFor(
+    `the token authority on port ${port}`,
+    () => {
+      if (!proc.running()) throw new Error(`it exited: ${proc.exitState()}; see ${logFile}`);
+      return readFileSync(logFile, 'utf8').includes('authority: ready');
+    },
+    60_000,
+  );
+  return { ...proc, issuer, jwks: path.join(state, 'jwks.json') };
+}
+
+/**
+ * Starts `service` on `listen` with a new seeded database in `dir`, letting
+ * only the desk's own origin call it from a page and only holders of the
+ * `authority`'s tokens use it, and waits up to 10 s for it to answer. Its log
+ * goes to `logFile`.
+ */
+export async function startService(service, listen, dir, logFile, authority) {
   const base = `http://${listen}`;
   if (await answers(`${base}/api/summary`)) {
     throw new Error(`something already answers on ${listen}; the journey needs that address for a fresh service`);
   }
   const args = ['--listen', listen, '--database', path.join(dir, 'collections.db'), '--seed', 'demo'];
-  const proc = start(service, [...args, '--allow-origin', 'zuvo://localhost'], logFile);
+  args.push('--allow-origin', 'zuvo://localhost');
+  args.push('--token-issuer', authority.issuer, '--token-audience', 'zuvo-collections', '--jwks', authority.jwks);
+  const proc = start(service, args, logFile);
   await waitFor(
     `the Collections service on ${listen}`,
     async () => (proc.running() ? answers(`${base}/api/summary`) : Promise.reject(new Error('it exited'))),

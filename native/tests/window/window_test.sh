@@ -26,27 +26,29 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
+# Waits up to $2 seconds of real time for command $1 to succeed. The limits
+# below are set for a busy machine, where each probe (xdotool, grep) is slow
+# too; together they stay well inside the test's CTest TIMEOUT.
+wait_for() {
+  local deadline=$((${EPOCHREALTIME/[.,]/} + $2 * 1000000))
+  until eval "$1"; do
+    [ "${EPOCHREALTIME/[.,]/}" -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
 # Waits up to 10 s for process $1 to end and leaves its exit status in
 # $status (124 when it did not end; it is then killed).
 exit_status_of() {
   status=124
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
-    sleep 0.1
-  done
+  if wait_for "! kill -0 $1 2>/dev/null" 10; then wait "$1"; status=$?; return; fi
   kill "$1" 2>/dev/null
-}
-
-# Waits up to $2 tenths of a second for command $1 to succeed.
-wait_for() {
-  for _ in $(seq 1 "$2"); do eval "$1" && return 0; sleep 0.1; done
-  return 1
 }
 
 /usr/bin/python3 "$here/echo_server.py" "$out/echo.port" >"$out/echo.log" 2>&1 &
 echo_pid=$!
 trap 'kill $echo_pid 2>/dev/null' EXIT
-wait_for '[ -s "$out/echo.port" ]' 100 || fail "echo service did not start"
+wait_for '[ -s "$out/echo.port" ]' 10 || fail "echo service did not start"
 
 # 1. The window, its page and the bridge. Extra arguments change nothing: the
 # program reads none. No session runtime folder, and a home and cache folder
@@ -57,7 +59,7 @@ env -u XDG_RUNTIME_DIR HOME="$out/home" XDG_CACHE_HOME="$out/cache" \
   >"$out/app.out" 2>"$out/app.err" &
 app_pid=$!
 wid=""
-wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300 ||
+wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 30 ||
   fail "no window titled '$title' appeared"
 bar=0
 if [ -n "$wid" ]; then
@@ -78,13 +80,13 @@ fi
 # The page's own run includes the 200,000-call burst: about 30 s on a quiet
 # machine, two minutes under AddressSanitizer, and several times that beside a
 # busy build. Wait up to 15 minutes before calling it stuck.
-wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 9000
+wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 900
 grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
 import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
-wait_for 'grep -q "^REMOTE" "$out/echo.log"' 100 || fail "the foreign frame did not report"
+wait_for 'grep -q "^REMOTE" "$out/echo.log"' 10 || fail "the foreign frame did not report"
 # A link followed by a real click opens outside, and the page stays.
 [ -n "$wid" ] && xdotool mousemove --window "$wid" 20 $((bar + 10)) click 1
-wait_for 'grep -q "^LAUNCH https://example.com/followed$" "$out/app.out"' 50 &&
+wait_for 'grep -q "^LAUNCH https://example.com/followed$" "$out/app.out"' 5 &&
   pass "a followed link goes to the launcher" || fail "a followed link did not reach the launcher"
 
 # A file dragged from another program onto the page, twice: the page takes the
@@ -93,7 +95,7 @@ echo "dropped" >"$out/dropped-file.txt"
 "$drag_file" "$out/dropped-file.txt" 2>"$out/drag.err" &
 drag_pid=$!
 source_wid=""
-wait_for 'source_wid=$(xdotool search --onlyvisible --name "^drag source\$" 2>/dev/null | head -1); [ -n "$source_wid" ]' 100
+wait_for 'source_wid=$(xdotool search --onlyvisible --name "^drag source\$" 2>/dev/null | head -1); [ -n "$source_wid" ]' 10
 drag_over() {
   xdotool mousemove 1450 200 sleep 0.3 mousedown 1 sleep 0.3
   for x in 1420 1380 1300 1200 1000 800 600; do xdotool mousemove $x 400 sleep 0.1; done
@@ -102,12 +104,12 @@ drag_over() {
 if [ -n "$source_wid" ]; then
   xdotool windowmove "$source_wid" 1350 100 sleep 0.5
   drag_over
-  wait_for 'grep -q "^\"DROP" "$out/app.out"' 50
+  wait_for 'grep -q "^\"DROP" "$out/app.out"' 5
   drag_over
 fi
 grep -q '^"DROP text/uri-list' "$out/app.out" && pass "a dropped file reaches the page" ||
   fail "drop: $(grep '^"DROP' "$out/app.out")"
-wait_for 'grep -q "^\"STAYED" "$out/app.out"' 100
+wait_for 'grep -q "^\"STAYED" "$out/app.out"' 10
 grep -q '^"STAYED zuvo://localhost/index.html"$' "$out/app.out" &&
   pass "a file dropped on the web view is not opened in it" || fail "the page left after a drop"
 kill $drag_pid 2>/dev/null
@@ -145,12 +147,12 @@ left=$(cd "$out/cache" && find . -mindepth 1 \( -name '.flatpak' -o -name 'zuvo-
 ZUVO_TEST_BURST=300 "$app" >"$out/quit.out" 2>"$out/quit.err" &
 quit_pid=$!
 wid=""
-wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
-wait_for 'grep -q "^\"DONE" "$out/quit.out"' 600
+wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 30
+wait_for 'grep -q "^\"DONE" "$out/quit.out"' 60
 # The first submenu's first item is About: a dialog named after the package.
 xdotool mousemove 60 12 click 1 sleep 1 key Return
 about=""
-wait_for 'about=$(xdotool search --onlyvisible --name "About Orvu ZUVO Agent" 2>/dev/null | head -1); [ -n "$about" ]' 100 &&
+wait_for 'about=$(xdotool search --onlyvisible --name "About Orvu ZUVO Agent" 2>/dev/null | head -1); [ -n "$about" ]' 10 &&
   pass "About opens from the application menu" || fail "no About dialog"
 import -window root "$out/about.png" 2>/dev/null
 [ -n "$about" ] && "$wm_close" "$about" && sleep 0.5
@@ -164,8 +166,8 @@ for ending in TERM INT destroy; do
   ZUVO_TEST_BURST=300 "$app" >"$out/$ending.out" 2>"$out/$ending.err" &
   pid=$!
   wid=""
-  wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 300
-  wait_for 'grep -q "^\"DONE" "$out/$ending.out"' 600
+  wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 30
+  wait_for 'grep -q "^\"DONE" "$out/$ending.out"' 60
   if [ $ending = destroy ]; then
     [ -n "$wid" ] && "$wm_close" --destroy "$wid"
   else
@@ -180,13 +182,8 @@ done
 "$failing" >"$out/failing.out" 2>"$out/failing.err" &
 failing_pid=$!
 saw_window=no
-for _ in $(seq 1 50); do
-  xdotool search --name "^$title\$" >/dev/null 2>&1 && saw_window=yes
-  kill -0 $failing_pid 2>/dev/null || break
-  sleep 0.1
-done
-wait $failing_pid
-status=$?
+wait_for 'xdotool search --name "^$title\$" >/dev/null 2>&1 && saw_window=yes; ! kill -0 $failing_pid 2>/dev/null' 10
+exit_status_of $failing_pid
 [ $status = 101 ] && pass "failing context exits 101" || fail "failing context exit status: $status"
 grep -qx "the generated application context panicked during creation" "$out/failing.err" &&
   pass "failing context prints the notice" || fail "stderr: $(cat "$out/failing.err")"

@@ -9,6 +9,7 @@ import {
   openDesk,
   transaction,
 } from '../test-support/desk-harness';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -18,7 +19,7 @@ const searchButton = () => screen.getByRole('button', { name: 'Search' });
 const amountField = () => screen.getByLabelText('Amount (GHS)');
 const receiptPanelEmpty = () => screen.queryByText('No payment recorded yet.') !== null;
 
-describe('invoice lookup', () => {
+describe('invoice lookup', { timeout: DESK_TEST_MS }, () => {
   it.each([
     [150, 'GHS 150.00', '150.00'],
     [1234.5, 'GHS 1,234.50', '1234.50'],

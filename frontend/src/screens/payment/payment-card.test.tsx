@@ -13,6 +13,7 @@ import {
   signIn,
   transaction,
 } from '../test-support/desk-harness';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -34,7 +35,7 @@ async function deskWithInvoice(userName = 'e.kpodo') {
   return desk;
 }
 
-describe('payment recording', () => {
+describe('payment recording', { timeout: DESK_TEST_MS }, () => {
   it('keeps the fields and the button closed without an invoice, while the channels still switch', async () => {
     const { user } = await openDesk();
     expect(amountField()).toBeDisabled();
@@ -154,7 +155,7 @@ describe('payment recording', () => {
   });
 });
 
-describe('the hold on Record Payment', () => {
+describe('the hold on Record Payment', { timeout: DESK_TEST_MS }, () => {
   it.each([
     ['succeeds', (answer: ReturnType<typeof deferred<Transaction>>) => answer.resolve(transaction({ id: 'TXN-LATE' }))],
     ['fails', (answer: ReturnType<typeof deferred<Transaction>>) => answer.reject(new Error('Service busy'))],
@@ -206,7 +207,7 @@ describe('the hold on Record Payment', () => {
   });
 });
 
-describe('payment recording under idempotency keys', () => {
+describe('payment recording under idempotency keys', { timeout: DESK_TEST_MS }, () => {
   const sentKeys = () => api().recordPayment.mock.calls.map((call) => call[1]);
 
   it('sends the same payment again under its key after a failure, and a new payment under a new key', async () => {

@@ -8,6 +8,7 @@ import {
   transaction,
 } from '../test-support/desk-harness';
 import { receiptText } from './receipt-text';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -18,7 +19,7 @@ const reprintButton = () => screen.getByRole('button', { name: 'Reprint' });
 const EMPTY_DESCRIPTION = 'The last receipt issued on this shift appears here.';
 const SHOWN_DESCRIPTION = 'Patient copy — institution and bank copies queued to printer.';
 
-describe('receipt panel and reprint', () => {
+describe('receipt panel and reprint', { timeout: DESK_TEST_MS }, () => {
   it.each(['', '   '])('with the reference %j makes no request and shows nothing', async (reference) => {
     const { user } = await openDesk();
     if (reference !== '') await user.type(reprintField(), reference);

@@ -12,6 +12,7 @@ import {
   transaction,
 } from '../test-support/desk-harness';
 import { FIRST_ROWS, ROWS_PER_FRAME, shiftSummary } from './shift-card';
+import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({ verifyCredentials: () => Promise.resolve(true) }));
 
@@ -33,7 +34,7 @@ describe('shiftSummary', () => {
   });
 });
 
-describe('shift transactions and the connection badge', () => {
+describe('shift transactions and the connection badge', { timeout: DESK_TEST_MS }, () => {
   it('shows the header row and one empty-shift row across the five columns', async () => {
     await openDesk();
     const headings = screen.getAllByRole('columnheader').map((cell) => cell.textContent);
@@ -93,9 +94,12 @@ describe('shift transactions and the connection badge', () => {
     api().listTransactions.mockResolvedValue(shift);
     await openDesk('e.kpodo');
     expect(await screen.findByText(`${count} payments collected by e.kpodo.`)).toBeInTheDocument();
-    // Drawing 200 rows in jsdom can take well over the default second on a busy machine.
-    await waitFor(() => expect(bodyRows()).toHaveLength(count), { timeout: 15_000 });
-    expect(bodyRows().map((row) => cellTexts(row)[1])).toEqual(shift.map((t) => t.patientName));
+    // The rows are read straight from the table body: a role query works out
+    // the accessibility tree of every row each time it looks, which on 200
+    // rows took most of this test's 46 s on a busy two-core machine.
+    const drawnRows = () => [...document.querySelectorAll<HTMLTableRowElement>('[data-slot="table-body"] tr')];
+    await waitFor(() => expect(drawnRows()).toHaveLength(count), { timeout: 30_000 });
+    expect(drawnRows().map((row) => row.cells[1]?.textContent)).toEqual(shift.map((t) => t.patientName));
   });
 
   it.each([

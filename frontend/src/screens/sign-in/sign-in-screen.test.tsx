@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { deferred, signIn } from '../test-support/desk-harness';
 import type { CredentialCheck } from '@/auth/credential-check';
 import { SignInScreen } from './sign-in-screen';
+import { DESK_TEST_MS } from '@/test-limits';
 
 function showScreen(credentialCheck: CredentialCheck) {
   const onSignIn = vi.fn();
@@ -21,7 +22,7 @@ function showScreen(credentialCheck: CredentialCheck) {
 
 const signInButton = () => screen.getByRole('button', { name: 'Sign in as Collection Agent' });
 
-describe('SignInScreen', () => {
+describe('SignInScreen', { timeout: DESK_TEST_MS }, () => {
   it('shows the bank, the subtitle and an empty form with the focus in the user name', () => {
     showScreen(vi.fn());
     expect(screen.getByText('Orvu Community Bank')).toBeInTheDocument();
