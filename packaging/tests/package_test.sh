@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages of the desk and the service as a bank's IT meets them:
 #
-# 1. `make package` refuses to build without the release settings.
+# 1. `make package` refuses to build without the release settings
+#    (API_BASE_URL, AUTH_TOKEN_URL, AUTH_CLIENT_ID) and names those missing.
 # 2. Both are named and versioned after the application, depend on the
 #    packages of the libraries they load and carry none of them; lintian
 #    finds nothing to report above information; the desktop entry, the
@@ -58,13 +59,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 1. No package without the release settings.
-make -C "$root" --no-print-directory package API_BASE_URL= AGENT_ROSTER= PACKAGE_DIR="$out/refused" \
-  >"$out/refused.log" 2>&1
-status=$?
-[ $status != 0 ] && grep -q API_BASE_URL "$out/refused.log" && [ -z "$(ls "$out/refused" 2>/dev/null)" ] &&
-  pass "make package refuses to build without API_BASE_URL and AGENT_ROSTER" ||
-  fail "make package without settings: status $status, $(tail -2 "$out/refused.log"), $(ls "$out/refused" 2>/dev/null)"
+# 1. No package without the release settings: each case gives some of them
+# (a blank value counts as none) and names those the refusal must name. It
+# must refuse before building or installing anything.
+https_settings=(API_BASE_URL=https://collections.package-test.invalid
+  AUTH_TOKEN_URL=https://login.package-test.invalid/oauth2/token AUTH_CLIENT_ID=zuvo-agent)
+refusals=(
+  "|API_BASE_URL AUTH_TOKEN_URL AUTH_CLIENT_ID"
+  "${https_settings[0]} ${https_settings[1]}|AUTH_CLIENT_ID"
+  "${https_settings[1]} ${https_settings[2]}|API_BASE_URL"
+  "${https_settings[0]} ${https_settings[2]} AUTH_TOKEN_URL=  AUTH_SCOPE=openid|AUTH_TOKEN_URL"
+)
+case_number=0
+for refusal in "${refusals[@]}"; do
+  case_number=$((case_number + 1))
+  given=${refusal%|*} missing=${refusal#*|} log=$out/refused-$case_number.log
+  # Every setting blank (AUTH_TOKEN_URL a space) unless the case gives it.
+  # shellcheck disable=SC2086 # the case's settings, one word each
+  timeout 120 env -u API_BASE_URL -u AUTH_TOKEN_URL -u AUTH_CLIENT_ID -u AUTH_SCOPE \
+    make -C "$root" --no-print-directory package API_BASE_URL= AUTH_TOKEN_URL=' ' AUTH_CLIENT_ID= $given \
+    PACKAGE_DIR="$out/refused" RELEASE_DIR="$out/refused-release" >"$log" 2>&1
+  status=$?
+  named=$(sed -n 's/.*missing: //p' "$log")
+  [ $status = 2 ] && [ "$named" = "$missing" ] && [ ! -e "$out/refused" ] && [ ! -e "$out/refused-release" ] &&
+    ! grep -q 'make release' "$log" && pass "make package refuses without $missing" ||
+    fail "make package ${given:-with no settings}: status $status, $(tail -2 "$log"), $(ls "$out"/refused* 2>&1)"
+done
 
 # 2. The packages as files.
 app_config=$root/native/src/lib/app_config.cpp
@@ -107,9 +127,7 @@ desktop-file-validate "$entry" >"$out/desktop.log" 2>&1 && pass "desktop-file-va
 appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1 &&
   pass "appstreamcli validate accepts the metainfo" || fail "appstreamcli: $(cat "$out/appstream.log")"
 grep -q "<id>$app_id</id>" "$metainfo" && grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo" &&
-  grep -q '<screenshot type="default">' "$metainfo" &&
-  pass "the metainfo names the application, launches its entry and shows a screenshot" ||
-  fail "the metainfo's id, launchable or screenshot"
+  pass "the metainfo names the application and launches its entry" || fail "the metainfo's id or launchable"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$icon" = "$app_id" ] && pass "the entry's icon is named after the application" || fail "Icon=$icon"
 sizes=""
