@@ -12,6 +12,10 @@
 # 2. Configured as an administrator would, in its file under /etc, which a
 #    reinstallation of the package then leaves alone: it answers an invoice
 #    lookup and a payment, and stops on SIGTERM.
+# 3. With the token options (when this service takes them) and the
+#    authority's key set in /etc/zuvo-collections: it refuses a request
+#    without a token or with one of an unknown key, and the unit's reload
+#    makes the running service take in a rotated key set.
 #
 # Usage: installed_service.sh <service package> <work dir>
 # Prints ok/FAIL lines; the exit status is the number of failures.
@@ -82,10 +86,12 @@ stop() {
     fail "after SIGTERM: status $status, $(tail -2 "$1")"
 }
 
-# answer <method> <path> [body]: the status and body in $code and $body.
+# answer <method> <path> [body]: the status and body in $code and $body;
+# with the token in $bearer, if any.
+bearer=""
 answer() {
   body=$(curl -s --max-time 10 -X "$1" -H 'Content-Type: application/json' ${3:+--data "$3"} \
-    -w '\n%{http_code}' "$url$2")
+    ${bearer:+-H "Authorization: Bearer $bearer"} -w '\n%{http_code}' "$url$2")
   code=${body##*$'\n'} body=${body%$'\n'*}
 }
 
@@ -127,4 +133,56 @@ if [ -n "$url" ]; then
   [ "$code" = 200 ] && [[ $body == *'"amount":12.5'* ]] && pass "the payment is kept" || fail "reprint: $code $body"
   stop "$out/second.log"
 fi
+
+# 3. Behind the bank's token authority, whose keys rotate: the key set in
+# /etc/zuvo-collections, readable by the service's group only, is read again
+# when the unit's ExecReload signals the running service. Only a service
+# that takes the token options can be checked so.
+if ! /usr/bin/zuvo-collections --help 2>&1 | grep -q -- '--jwks'; then
+  echo "skipped: this zuvo-collections takes no --jwks, so the unit's key reload is not checked"
+  exit $failures
+fi
+# shellcheck source=tokens.sh
+. "$(dirname "$0")/tokens.sh"
+keys=/etc/zuvo-collections issuer=https://login.package-test.invalid audience=zuvo-collections
+install -d -m 750 -g "$group" "$keys"
+make_key "$out/old-key" && make_key "$out/new-key"
+# put_key_set <key file>...: the set, replaced in one step as an administrator's mv would.
+put_key_set() {
+  jwks "$@" >"$keys/.jwks.json.new"
+  chgrp "$group" "$keys/.jwks.json.new" && chmod 640 "$keys/.jwks.json.new"
+  mv "$keys/.jwks.json.new" "$keys/jwks.json"
+}
+put_key_set "$out/old-key"
+options="--seed demo --token-issuer $issuer --token-audience $audience --jwks $keys/jwks.json"
+sed -i "s|^ZUVO_COLLECTIONS_OPTIONS=.*|ZUVO_COLLECTIONS_OPTIONS=\"$options\"|" "$env_file"
+old_token=$(token "$out/old-key" "$issuer" "$audience") new_token=$(token "$out/new-key" "$issuer" "$audience")
+# lookup_with <token>: the status of an invoice lookup with that token.
+lookup_with() { bearer=$1 && answer GET /api/invoices/INV-2024-00001 && bearer=""; }
+start "$out/third.log"
+if [ -n "$url" ]; then
+  lookup_with ""
+  [ "$code" = 401 ] && pass "a request without a token is refused" || fail "no token: $code $body"
+  lookup_with "$old_token"
+  [ "$code" = 200 ] && pass "a token signed with the authority's key is let in" || fail "old key: $code $body"
+  lookup_with "$new_token"
+  [ "$code" = 401 ] && pass "a token of a key not yet in the set is refused" || fail "new key early: $code $body"
+  put_key_set "$out/new-key"
+  reload=$(setting ExecReload)
+  # shellcheck disable=SC2086 # the unit's words, split as systemd splits them
+  setpriv --reuid="$user" --regid="$group" --init-groups -- ${reload//\$MAINPID/$pid} ||
+    fail "ExecReload ($reload) failed"
+  # Up to 10 s for the service to take the new set in (plus one last answer).
+  deadline=$((SECONDS + 10))
+  until lookup_with "$new_token"; [ "$code" = 200 ] || ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; do
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && [ "$code" = 200 ] &&
+    pass "after the unit's reload, the running service lets in a token of the new key" ||
+    fail "after reload: $code $body; $(tail -2 "$out/third.log")"
+  lookup_with "$old_token"
+  [ "$code" = 401 ] && pass "and refuses one of the key taken out of the set" || fail "old key after reload: $code"
+  stop "$out/third.log"
+fi
+rm -rf "$keys"
 exit $failures

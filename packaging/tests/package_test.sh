@@ -17,9 +17,9 @@
 #    with its database.
 #
 # Usage: package_test.sh <packages dir> <wm_close> <work dir>
-# Needs root. Refuses to run when either package or the state folder is
-# already on the machine; removes the state folder and the system user it
-# made when it ends.
+# Needs root. Refuses to run when either package, the state folder or
+# /etc/zuvo-collections is already on the machine; removes those folders and
+# the system user it made when it ends.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -40,14 +40,16 @@ for pkg in zuvo-agent zuvo-collections; do
     exit 1
   fi
 done
-if [ -e "$state" ]; then
-  echo "package test: $state exists; move it away first" >&2
-  exit 1
-fi
+for folder in "$state" /etc/zuvo-collections; do
+  if [ -e "$folder" ]; then
+    echo "package test: $folder exists; move it away first" >&2
+    exit 1
+  fi
+done
 user_existed=$(getent passwd zuvo-collections >/dev/null && echo yes || echo no)
 cleanup() {
   dpkg --purge zuvo-agent zuvo-collections >/dev/null 2>&1
-  rm -rf "$state"
+  rm -rf "$state" /etc/zuvo-collections
   # What a faulty purge left, so that the next run starts clean.
   [ -f "$out/after.txt" ] && LC_ALL=C comm -13 "$out/before.txt" "$out/after.txt" | grep zuvo | xargs -r rm -f
   # The page man-db formatted when systemd-analyze verify looked for it.
