@@ -66,7 +66,13 @@ export async function startAuthority({ allowOrigin }) {
       });
     });
     const issuer = `http://127.0.0.1:${port}/api/oidc`;
-    return { issuer, tokenUrl: `${issuer}/token`, jwks: path.join(dir, 'jwks.json'), audience: 'zuvo-collections', close };
+    return {
+      issuer,
+      tokenUrl: `${issuer}/token`,
+      jwks: path.join(dir, 'jwks.json'),
+      audience: 'zuvo-collections',
+      close,
+    };
   } catch (error) {
     await close();
     throw error;

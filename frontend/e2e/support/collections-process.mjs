@@ -1,7 +1,8 @@
 // @ts-check
 // Runs the real zuvo-collections binary of this checkout's build for a
 // journey: on a free loopback port, against a throwaway database seeded with
-// the demo invoices, answering one allowed origin.
+// the demo invoices, answering one allowed origin, and accepting only the
+// tokens of an authority when it is given one.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -17,12 +18,15 @@ export function collectionsBinary() {
 
 /**
  * @param {string} binary
- * @param {{ allowOrigin: string }} options
+ * @param {{ allowOrigin: string, authority?: { issuer: string, audience: string, jwks: string } }} options
  * @returns {Promise<{ url: string, close: () => Promise<void> }>}
  */
-export async function startCollectionsProcess(binary, { allowOrigin }) {
+export async function startCollectionsProcess(binary, { allowOrigin, authority }) {
   const dir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-collections-'));
   const args = ['--listen', '127.0.0.1:0', '--database', path.join(dir, 'c.db'), '--seed', 'demo'];
+  if (authority) {
+    args.push('--token-issuer', authority.issuer, '--token-audience', authority.audience, '--jwks', authority.jwks);
+  }
   const child = spawn(binary, [...args, '--allow-origin', allowOrigin], { stdio: ['ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.once('exit', resolve));
   const close = async () => {

@@ -88,3 +88,31 @@ export function startBrowser(viewport?: {
   width: number;
   height: number;
 }): Promise<{ context: BrowserContext; close(): Promise<void> }>;
+
+export interface Authority {
+  /** The exact `iss` of its tokens. */
+  issuer: string;
+  /** Its token endpoint. */
+  tokenUrl: string;
+  /** The file of its public keys, for the service's --jwks. */
+  jwks: string;
+  /** The `aud` its tokens name: the scope the desk asks for. */
+  audience: string;
+  close(): Promise<void>;
+}
+
+export interface DeskWithAuthority {
+  /** The origin serving a build of the document that signs in at the authority. */
+  pageUrl: string;
+  /** The real Collections service, which accepts only the authority's tokens. */
+  serviceUrl: string;
+  /** The authority's token endpoint. */
+  tokenUrl: string;
+  close(): Promise<void>;
+}
+
+/** True when the demo authority (Glewlwyd) is installed here. */
+export function authorityAvailable(): boolean;
+/** The zuvo-collections program of this checkout's build, or null when there is none. */
+export function collectionsBinary(): string | null;
+export function startDeskWithAuthority(binary: string): Promise<DeskWithAuthority>;

@@ -1,0 +1,137 @@
+// The desk, the real Collections service and the real token authority
+// together in Chromium: the demo authority (Glewlwyd from Debian's packages)
+// signs the agent in, the service accepts only its tokens, and the desk
+// carries them. An agent signs in, takes a payment and sees its receipt and
+// its shift row; the authority's refusal reaches the sign-in screen; and a
+// token taken from the desk books nothing under another agent's name.
+import type { Page, Request } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  DEMO_PASSWORD,
+  DEMO_USER,
+  findInvoice,
+  receiptLines,
+  recordPayment,
+  shiftRows,
+  signIn,
+  signInToDesk,
+  waitForText,
+} from './desk-page';
+import {
+  authorityAvailable,
+  collectionsBinary,
+  type DeskWithAuthority,
+  startBrowser,
+  startDeskWithAuthority,
+} from './support/index.mjs';
+
+const binary = collectionsBinary();
+const INVOICE = 'INV-2024-00847';
+const PATIENT = 'Zainab Owusu';
+
+let desk: DeskWithAuthority;
+let page: Page;
+let closeBrowser: () => Promise<void>;
+const requests: Request[] = [];
+
+/** A token of the demo agent, straight from the authority, as the desk would get one. */
+async function demoToken(userName = DEMO_USER): Promise<string> {
+  const form = new URLSearchParams({
+    grant_type: 'password',
+    username: userName,
+    password: DEMO_PASSWORD,
+    scope: 'zuvo-collections',
+  });
+  const answer = await fetch(desk.tokenUrl, { method: 'POST', body: form, signal: AbortSignal.timeout(10_000) });
+  expect(answer.status).toBe(200);
+  return ((await answer.json()) as { access_token: string }).access_token;
+}
+
+async function callService(path: string, token: string | null, body?: unknown) {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  const answer = await fetch(`${desk.serviceUrl}${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(10_000),
+  });
+  return { status: answer.status, body: (await answer.json()) as Record<string, unknown> };
+}
+
+describe.skipIf(binary === null || !authorityAvailable())('the desk with the real token authority', () => {
+  beforeAll(async () => {
+    desk = await startDeskWithAuthority(binary!);
+    const browser = await startBrowser();
+    closeBrowser = browser.close;
+    page = await browser.context.newPage();
+    page.on('request', (request) => requests.push(request));
+    await page.goto(desk.pageUrl);
+    await page.getByLabel('Username').waitFor();
+  });
+  afterAll(async () => {
+    await closeBrowser?.();
+    await desk?.close();
+  });
+
+  it("shows the authority's refusal of a wrong password and asks the service nothing", async () => {
+    await signIn(page, DEMO_USER, 'not-the-password');
+    await waitForText(page, 'User name or password not recognised.');
+    expect(requests.filter((r) => r.url().startsWith(desk.serviceUrl))).toEqual([]);
+  });
+
+  it('signs in, records a payment, shows its receipt and lists it on the shift, every call with the token', async () => {
+    requests.length = 0;
+    // The authority knows the agent in any letter case and names him e.kpodo.
+    await signIn(page, ' E.Kpodo ', DEMO_PASSWORD);
+    await page.getByRole('heading', { level: 1, name: 'Orvu Community Bank' }).waitFor();
+    await waitForText(page, `0 payments collected by ${DEMO_USER}.`);
+    await findInvoice(page, INVOICE, PATIENT);
+    await recordPayment(page, 'Mobile Money', 'MM-E2E-1');
+    const lines = await receiptLines(page);
+    expect(lines.some((line) => line.includes(`Agent`) && line.includes(DEMO_USER))).toBe(true);
+    expect(lines.some((line) => line.includes('MM-E2E-1'))).toBe(true);
+    await waitForText(page, `1 payment collected by ${DEMO_USER}.`);
+    expect((await shiftRows(page))[0]).toEqual(expect.arrayContaining([PATIENT, 'Mobile Money']));
+
+    const toService = requests.filter((r) => r.url().startsWith(desk.serviceUrl) && r.method() !== 'OPTIONS');
+    expect(toService.map((r) => `${r.method()} ${new URL(r.url()).pathname}`)).toEqual(
+      expect.arrayContaining([`GET /api/transactions`, `GET /api/invoices/${INVOICE}`, `POST /api/transactions`]),
+    );
+    for (const request of toService) {
+      expect(request.headers().authorization).toMatch(/^Bearer [\w-]+\.[\w-]+\.[\w-]+$/);
+      expect(`${request.url()} ${JSON.stringify(request.headers())} ${request.postData() ?? ''}`).not.toContain(
+        DEMO_PASSWORD,
+      );
+    }
+  });
+
+  it('refuses a payment under another agent, and calls without a valid token, recording nothing', async () => {
+    const token = await demoToken();
+    const before = await callService('/api/transactions', token);
+    expect(before.status).toBe(200);
+    const payment = { invoiceId: INVOICE, channel: 'cash', amount: 1, reference: 'not mine', agent: 'k.mensah' };
+
+    const asAnother = await callService('/api/transactions', token, payment);
+    expect(asAnother).toEqual({ status: 403, body: { error: 'This sign-in may record payments only as e.kpodo' } });
+    const [head = '', claims = '', signature = ''] = token.split('.');
+    const forged = Buffer.from(claims, 'base64url').toString().replace('"e.kpodo"', '"k.mensah"');
+    const tampered = `${head}.${Buffer.from(forged).toString('base64url')}.${signature}`;
+    for (const bearer of [null, tampered, `${token}x`]) {
+      const refused = await callService('/api/transactions', bearer, { ...payment, agent: 'k.mensah' });
+      expect(refused.status).toBe(401);
+    }
+    expect(await callService('/api/transactions', token)).toEqual(before);
+  });
+
+  it('signs in again after Sign out with a fresh token and the desk as it was', async () => {
+    const receipt = await receiptLines(page);
+    requests.length = 0;
+    await page.getByRole('button', { name: 'Sign out' }).click();
+    await signInToDesk(page, DEMO_USER);
+    expect(await receiptLines(page)).toEqual(receipt);
+    await waitForText(page, `1 payment collected by ${DEMO_USER}.`);
+    const grants = requests.filter((r) => r.url() === desk.tokenUrl && r.method() === 'POST');
+    expect(grants).toHaveLength(1);
+  });
+});

@@ -1,0 +1,38 @@
+// @ts-check
+// Puts the desk up as an agent meets it: the demo token authority (Glewlwyd),
+// the real zuvo-collections of this checkout's build accepting only that
+// authority's tokens, and a build of the document that signs in at the one
+// and calls the other.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startAuthority } from './authority-process.mjs';
+import { buildDocument } from './build-document.mjs';
+import { startCollectionsProcess } from './collections-process.mjs';
+import { startStaticServer } from './static-server.mjs';
+
+/**
+ * @param {string} binary the zuvo-collections program
+ * @returns {Promise<import('./index.d.mts').DeskWithAuthority>}
+ */
+export async function startDeskWithAuthority(binary) {
+  const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
+  /** @type {Array<() => Promise<void>>} */
+  const closers = [() => rm(outDir, { recursive: true, force: true })];
+  const close = async () => {
+    for (const closeOne of closers.reverse()) await closeOne();
+  };
+  try {
+    const page = await startStaticServer(outDir);
+    closers.push(page.close);
+    const authority = await startAuthority({ allowOrigin: page.url });
+    closers.push(authority.close);
+    const service = await startCollectionsProcess(binary, { allowOrigin: page.url, authority });
+    closers.push(service.close);
+    await buildDocument({ outDir, apiBaseUrl: service.url, authTokenUrl: authority.tokenUrl });
+    return { pageUrl: page.url, serviceUrl: service.url, tokenUrl: authority.tokenUrl, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
