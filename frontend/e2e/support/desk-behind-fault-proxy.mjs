@@ -7,6 +7,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDocument } from './build-document.mjs';
+import { closerStack } from './closer-stack.mjs';
 import { collectionsBinary, startCollectionsProcess } from './collections-process.mjs';
 import { startFaultProxy } from './fault-proxy.mjs';
 import { startStandInAuthority } from './stand-in-authority.mjs';
@@ -16,23 +17,21 @@ import { startStaticServer } from './static-server.mjs';
 /** @returns {Promise<import('./index.d.mts').DeskBehindFaultProxy>} */
 export async function startDeskBehindFaultProxy() {
   const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
-  /** @type {Array<() => Promise<void>>} */
-  const closers = [() => rm(outDir, { recursive: true, force: true })];
-  const close = async () => {
-    for (const closeOne of closers.reverse()) await closeOne();
-  };
+  const closers = closerStack();
+  closers.add(() => rm(outDir, { recursive: true, force: true }));
+  const close = closers.close;
   try {
     const page = await startStaticServer(outDir);
-    closers.push(page.close);
+    closers.add(page.close);
     const authority = await startStandInAuthority({ allowOrigin: page.url });
-    closers.push(authority.close);
+    closers.add(authority.close);
     const binary = collectionsBinary();
     const service = binary
       ? await startCollectionsProcess(binary, { allowOrigin: page.url })
       : await startStandInService({ allowOrigin: page.url, authority });
-    closers.push(service.close);
+    closers.add(service.close);
     const proxy = await startFaultProxy(service.url);
-    closers.push(proxy.close);
+    closers.add(proxy.close);
     await buildDocument({ outDir, apiBaseUrl: proxy.url, authTokenUrl: authority.tokenUrl });
     return {
       pageUrl: page.url,

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startAuthority } from './authority-process.mjs';
 import { buildDocument } from './build-document.mjs';
+import { closerStack } from './closer-stack.mjs';
 import { startCollectionsProcess } from './collections-process.mjs';
 import { startStaticServer } from './static-server.mjs';
 
@@ -17,18 +18,16 @@ import { startStaticServer } from './static-server.mjs';
  */
 export async function startDeskWithAuthority(binary) {
   const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
-  /** @type {Array<() => Promise<void>>} */
-  const closers = [() => rm(outDir, { recursive: true, force: true })];
-  const close = async () => {
-    for (const closeOne of closers.reverse()) await closeOne();
-  };
+  const closers = closerStack();
+  closers.add(() => rm(outDir, { recursive: true, force: true }));
+  const close = closers.close;
   try {
     const page = await startStaticServer(outDir);
-    closers.push(page.close);
+    closers.add(page.close);
     const authority = await startAuthority({ allowOrigin: page.url });
-    closers.push(authority.close);
+    closers.add(authority.close);
     const service = await startCollectionsProcess(binary, { allowOrigin: page.url, authority });
-    closers.push(service.close);
+    closers.add(service.close);
     await buildDocument({ outDir, apiBaseUrl: service.url, authTokenUrl: authority.tokenUrl });
     return { pageUrl: page.url, serviceUrl: service.url, tokenUrl: authority.tokenUrl, close };
   } catch (error) {
