@@ -97,9 +97,29 @@ const cardText = (title) =>
     title,
   );
 
+/** An access token of the demo agent, asked of the authority as the desk asks for one. */
+async function agentToken() {
+  const form = new URLSearchParams({
+    grant_type: 'password',
+    username: AGENT,
+    password: PASSWORD,
+    scope: 'zuvo-collections',
+  });
+  const response = await fetch(`${authority.issuer}/token`, {
+    method: 'POST',
+    body: form,
+    signal: AbortSignal.timeout(5_000),
+  });
+  if (response.status !== 200) throw new Error(`the authority answered ${response.status} to the demo agent`);
+  return (await response.json()).access_token;
+}
+
+let serviceToken;
 /** A GET of the service's own answer, to compare the desk with. */
 async function askService(pathname) {
-  const response = await fetch(service.base + pathname, { signal: AbortSignal.timeout(5_000) });
+  serviceToken ??= await agentToken();
+  const headers = { Authorization: `Bearer ${serviceToken}` };
+  const response = await fetch(service.base + pathname, { headers, signal: AbortSignal.timeout(5_000) });
   return { status: response.status, body: await response.json() };
 }
 
