@@ -1,12 +1,17 @@
-# The reference Collections service: its tests (CTest label "service") and
-# its bench against nginx serving the same bytes.
+# The reference Collections service: its tests (CTest label "service"), its
+# bench against nginx serving the same bytes, and the cost of checking one
+# bearer token.
 
-.PHONY: collections-test collections-bench
+.PHONY: collections-test collections-bench collections-token-bench
 collections-test:
 	@cd build && ctest -L service --output-on-failure
 
 collections-bench:
 	@collections/bench/run-bench.sh build
 
+collections-token-bench:
+	@cmake --build build -j $(JOBS) --target collections-token-bench
+	@build/bin/collections-token-bench
+
 TEST_STEPS += collections-test
-BENCH_STEPS += collections-bench
+BENCH_STEPS += collections-bench collections-token-bench
