@@ -2,8 +2,9 @@
 // together in Chromium: the demo authority (Glewlwyd from Debian's packages)
 // signs the agent in, the service accepts only its tokens, and the desk
 // carries them. An agent signs in, takes a payment and sees its receipt and
-// its shift row; the authority's refusal reaches the sign-in screen; and a
-// token taken from the desk books nothing under another agent's name.
+// its shift row; the authority's refusal reaches the sign-in screen; a token
+// taken from the desk books nothing under another agent's name; and the desk
+// renews its short-lived token at the authority without asking the agent.
 import type { Page, Request } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -28,6 +29,10 @@ import {
 const binary = collectionsBinary();
 const INVOICE = 'INV-2024-00847';
 const PATIENT = 'Zainab Owusu';
+// The authority's access tokens live this long here, so that the desk renews
+// its token 10 s after it signs in (a minute before the token expires).
+const TOKEN_SECONDS = 70;
+const ENDED_NOTE = 'Your sign-in has ended. Sign in again to continue.';
 
 let desk: DeskWithAuthority;
 let page: Page;
@@ -61,7 +66,7 @@ async function callService(path: string, token: string | null, body?: unknown) {
 
 describe.skipIf(binary === null || !authorityAvailable())('the desk with the real token authority', () => {
   beforeAll(async () => {
-    desk = await startDeskWithAuthority(binary!);
+    desk = await startDeskWithAuthority(binary!, { tokenSeconds: TOKEN_SECONDS });
     const browser = await startBrowser();
     closeBrowser = browser.close;
     page = await browser.context.newPage();
@@ -131,7 +136,31 @@ describe.skipIf(binary === null || !authorityAvailable())('the desk with the rea
     await signInToDesk(page, DEMO_USER);
     expect(await receiptLines(page)).toEqual(receipt);
     await waitForText(page, `1 payment collected by ${DEMO_USER}.`);
-    const grants = requests.filter((r) => r.url() === desk.tokenUrl && r.method() === 'POST');
+    const grants = requests.filter((r) => r.url() === desk.tokenUrl && r.postData()?.includes('grant_type=password'));
     expect(grants).toHaveLength(1);
+  });
+
+  it('renews its token at the authority before it expires and goes on with the new one', async () => {
+    const bearerOf = (request: Request | undefined) => request?.headers().authorization;
+    const lastServiceCall = () =>
+      requests.filter((r) => r.url().startsWith(`${desk.serviceUrl}/api/`) && r.method() !== 'OPTIONS').at(-1);
+    const isRenewal = (r: Request) =>
+      r.url() === desk.tokenUrl && (r.postData() ?? '').startsWith('grant_type=refresh_token&');
+    const before = bearerOf(lastServiceCall());
+    const renewal = requests.find(isRenewal) ?? (await page.waitForRequest(isRenewal, { timeout: 40_000 }));
+    const answer = await renewal.response();
+    expect(answer?.status()).toBe(200);
+    await answer?.finished();
+    // The desk takes the new token once it has read the answer: the next
+    // lookups carry it, within a bounded number of tries.
+    let after = before;
+    for (let tries = 0; tries < 20 && after === before; tries += 1) {
+      await findInvoice(page, INVOICE, PATIENT);
+      after = bearerOf(lastServiceCall());
+      if (after === before) await page.waitForTimeout(250);
+    }
+    expect(after).toMatch(/^Bearer [\w-]+\.[\w-]+\.[\w-]+$/);
+    expect(after).not.toBe(before);
+    expect(await page.getByText(ENDED_NOTE).count()).toBe(0);
   });
 });

@@ -13,6 +13,9 @@
 # ORIGIN     the web origin allowed to call the token endpoint (zuvo://localhost
 #            for the desk window)
 #
+# ZUVO_AUTHORITY_TOKEN_SECONDS, when set, is how long its access tokens live
+# (3600 unless set; tests shorten it to see the desk renew its token).
+#
 # The first start (or one with another port or origin) sets the authority up
 # afresh: a new database from Glewlwyd's own schema, a new signing key, the
 # OpenID Connect plugin with the password and refresh grants, the scope
@@ -28,6 +31,8 @@ if [ $# -ne 3 ]; then
 fi
 state=$1 port=$2 origin=$3
 case $port in '' | *[!0-9]*) echo "authority: PORT must be a number, not '$port'" >&2; exit 2 ;; esac
+token_seconds=${ZUVO_AUTHORITY_TOKEN_SECONDS:-3600}
+case $token_seconds in '' | *[!0-9]* | 0) echo "authority: ZUVO_AUTHORITY_TOKEN_SECONDS must be a number of seconds" >&2; exit 2 ;; esac
 command -v glewlwyd >/dev/null || { echo "authority: glewlwyd is not installed (apt-get install glewlwyd)" >&2; exit 1; }
 
 mkdir -p "$state"
@@ -35,7 +40,7 @@ state=$(cd "$state" && pwd)
 base="http://127.0.0.1:$port/api"
 issuer="$base/oidc"
 # Everything the set-up depends on: a change starts a fresh authority.
-stamp="glewlwyd $(glewlwyd --version 2>&1 | head -1) port=$port origin=$origin setup=$(sha256sum "$0" "$here/demo-agent.txt" | sha256sum | cut -c1-16)"
+stamp="glewlwyd $(glewlwyd --version 2>&1 | head -1) port=$port origin=$origin tokens=${token_seconds}s setup=$(sha256sum "$0" "$here/demo-agent.txt" "$here/plugin-instance.mjs" | sha256sum | cut -c1-16)"
 
 write_config() {
   sed -e "s|@PORT@|$port|g" -e "s|@ORIGIN@|$origin|g" -e "s|@STATE@|$state|g" \
@@ -77,7 +82,7 @@ set_up() {
 
   # Glewlwyd's schema comes with the administrator admin/password.
   admin POST /auth/ '{"username":"admin","password":"password"}'
-  admin POST /mod/plugin/ "$(node "$here/plugin-instance.mjs" "$issuer" "$state/signing-keys.json")"
+  admin POST /mod/plugin/ "$(node "$here/plugin-instance.mjs" "$issuer" "$state/signing-keys.json" "$token_seconds")"
   admin POST /scope/ '{"name":"zuvo-collections","display_name":"Collections","description":"Record and read collections at the hospital collection point","password_required":false,"scheme":{}}'
   local user name password
   IFS=$'\t' read -r user name password <"$here/demo-agent.txt"

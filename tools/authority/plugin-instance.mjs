@@ -3,10 +3,10 @@
 // agent's user name as preferred_username, the password grant (without an
 // ID token) and the refresh grant, and nothing else.
 //
-//   node tools/authority/plugin-instance.mjs ISSUER PRIVATE_JWKS
+//   node tools/authority/plugin-instance.mjs ISSUER PRIVATE_JWKS TOKEN_SECONDS
 import { readFileSync } from 'node:fs';
 
-const [issuer, keysPath] = process.argv.slice(2);
+const [issuer, keysPath, tokenSeconds] = process.argv.slice(2);
 const keys = JSON.parse(readFileSync(keysPath, 'utf8'));
 const parameters = {
   iss: issuer,
@@ -15,7 +15,7 @@ const parameters = {
   'jwks-private': JSON.stringify(keys),
   'default-kid': keys.keys[0].kid,
   'jwks-show': true,
-  'access-token-duration': 3600,
+  'access-token-duration': Number(tokenSeconds),
   'refresh-token-duration': 43200,
   'refresh-token-rolling': true,
   'code-duration': 600,

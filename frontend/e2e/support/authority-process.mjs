@@ -32,13 +32,15 @@ function freePort() {
 }
 
 /**
- * @param {{ allowOrigin: string }} options
+ * @param {{ allowOrigin: string, tokenSeconds?: number }} options `tokenSeconds`: how long its access tokens live
  * @returns {Promise<import('./index.d.mts').Authority>}
  */
-export async function startAuthority({ allowOrigin }) {
+export async function startAuthority({ allowOrigin, tokenSeconds }) {
   const dir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-authority-'));
   const port = await freePort();
-  const child = spawn(SCRIPT, [dir, String(port), allowOrigin], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const env = { ...process.env };
+  if (tokenSeconds !== undefined) env.ZUVO_AUTHORITY_TOKEN_SECONDS = String(tokenSeconds);
+  const child = spawn(SCRIPT, [dir, String(port), allowOrigin], { stdio: ['ignore', 'pipe', 'pipe'], env });
   const exited = new Promise((resolve) => child.once('exit', resolve));
   const close = async () => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');

@@ -14,9 +14,10 @@ import { startStaticServer } from './static-server.mjs';
 
 /**
  * @param {string} binary the zuvo-collections program
+ * @param {{ tokenSeconds?: number }} [options] how long the authority's access tokens live
  * @returns {Promise<import('./index.d.mts').DeskWithAuthority>}
  */
-export async function startDeskWithAuthority(binary) {
+export async function startDeskWithAuthority(binary, { tokenSeconds } = {}) {
   const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
   const closers = closerStack();
   closers.add(() => rm(outDir, { recursive: true, force: true }));
@@ -24,7 +25,7 @@ export async function startDeskWithAuthority(binary) {
   try {
     const page = await startStaticServer(outDir);
     closers.add(page.close);
-    const authority = await startAuthority({ allowOrigin: page.url });
+    const authority = await startAuthority({ allowOrigin: page.url, tokenSeconds });
     closers.add(authority.close);
     const service = await startCollectionsProcess(binary, { allowOrigin: page.url, authority });
     closers.add(service.close);

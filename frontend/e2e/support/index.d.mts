@@ -115,4 +115,5 @@ export interface DeskWithAuthority {
 export function authorityAvailable(): boolean;
 /** The zuvo-collections program of this checkout's build, or null when there is none. */
 export function collectionsBinary(): string | null;
-export function startDeskWithAuthority(binary: string): Promise<DeskWithAuthority>;
+/** `tokenSeconds`: how long the authority's access tokens live (an hour unless given). */
+export function startDeskWithAuthority(binary: string, options?: { tokenSeconds?: number }): Promise<DeskWithAuthority>;
