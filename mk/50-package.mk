@@ -1,7 +1,8 @@
 # Debian packages of the desk and the Collections service (packaging/):
 #
 #   make package API_BASE_URL=https://collections.bank.example \
-#     AUTH_TOKEN_URL=https://login.bank.example/oauth2/token AUTH_CLIENT_ID=zuvo-agent [AUTH_SCOPE=…]
+#     AUTH_TOKEN_URL=https://login.bank.example/oauth2/token AUTH_CLIENT_ID=zuvo-agent [AUTH_SCOPE=…] \
+#     [SCREENSHOT_URL=https://intranet.bank.example/zuvo/desk.png]
 #
 # builds the release of the desk with `make release` (which needs the same
 # settings: the https origin of the bank's Collections service, the https
@@ -9,7 +10,8 @@
 # there), the service in build/, and writes
 # $(PACKAGE_DIR)/zuvo-agent_<version>_<arch>.deb and
 # zuvo-collections_<version>_<arch>.deb, versioned as the application is.
-# Without the settings it refuses before building anything.
+# Without the settings it refuses before building anything. SCREENSHOT_URL is
+# where the bank publishes docs/desk.png for software centres to show.
 #
 #   make package-test   packages the programs `make build` made, checks the
 #                       packages with lintian and the desktop, AppStream and
@@ -44,7 +46,9 @@ package:
 	fi
 	@$(MAKE) --no-print-directory release
 	@$(MAKE) --no-print-directory package-service
-	@packaging/build-debs.sh $(RELEASE_DIR)/bin/zuvo-agent build/bin/zuvo-collections $(PACKAGE_DIR) build/deb
+	@$(if $(strip $(SCREENSHOT_URL)),,echo "make package: no SCREENSHOT_URL given: software centres show the desk without its screenshot")
+	@ZUVO_SCREENSHOT_URL='$(SCREENSHOT_URL)' packaging/build-debs.sh $(RELEASE_DIR)/bin/zuvo-agent \
+	  build/bin/zuvo-collections $(PACKAGE_DIR) build/deb
 
 # The test packages the development desk that `make build` made (it calls the
 # reference service on loopback) and the service beside it, and builds
@@ -55,14 +59,16 @@ package:
 # two differ only in the settings compiled into the document. The window test
 # closes the desk the way a window manager does, with wm_close.
 PACKAGE_TEST_PROGRAMS := build/bin/zuvo-agent build/bin/zuvo-collections build/tests/wm_close
+# An address that can never be fetched: the validators run without the network.
+PACKAGE_TEST_SCREENSHOT := https://screenshots.package-test.invalid/zuvo/desk.png
 
 package-test:
 	@for program in $(PACKAGE_TEST_PROGRAMS); do \
 	  [ -x "$$program" ] || { echo "make package-test: no $$program; run make build first" >&2; exit 1; }; \
 	done
 	@rm -rf $(PACKAGE_TEST_DIR) && mkdir -p $(PACKAGE_TEST_DIR)
-	@packaging/build-debs.sh build/bin/zuvo-agent build/bin/zuvo-collections $(PACKAGE_TEST_DIR)/debs \
-	  $(PACKAGE_TEST_DIR)/deb >/dev/null
+	@ZUVO_SCREENSHOT_URL=$(PACKAGE_TEST_SCREENSHOT) packaging/build-debs.sh build/bin/zuvo-agent \
+	  build/bin/zuvo-collections $(PACKAGE_TEST_DIR)/debs $(PACKAGE_TEST_DIR)/deb >/dev/null
 	@packaging/tests/package_test.sh $(PACKAGE_TEST_DIR)/debs build/tests/wm_close $(PACKAGE_TEST_DIR)
 
 TEST_STEPS += package-test

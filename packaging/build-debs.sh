@@ -7,6 +7,9 @@
 #
 #   packaging/build-debs.sh <zuvo-agent> <zuvo-collections> <output dir> <work dir>
 #
+# ZUVO_SCREENSHOT_URL, when set, is the https address where the desk's
+# screenshot (docs/desk.png) is published; the AppStream data then shows it.
+#
 # The version is the application's own (native/src/lib/app_config.cpp); the
 # latest entry of packaging/debian/changelog and the desk's AppStream release
 # must name it too.
@@ -32,6 +35,11 @@ metainfo=$here/desk/$app_id.metainfo.xml
 [ -f "$here/desk/$app_id.desktop" ] && [ -f "$metainfo" ] ||
   die "the desktop entry and metainfo must be named after the application id $app_id"
 grep -q "<release version=\"$version\"" "$metainfo" || die "$metainfo has no release $version"
+screenshot=${ZUVO_SCREENSHOT_URL:-}
+if [ -n "$screenshot" ]; then
+  [[ $screenshot =~ ^https://[A-Za-z0-9.-]+(:[0-9]+)?/[A-Za-z0-9._~/%-]*\.png$ ]] ||
+    die "ZUVO_SCREENSHOT_URL must be an https address of a PNG picture, not '$screenshot'"
+fi
 # Reproducible archives: every file dated at the latest changelog entry.
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$here/debian/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH
@@ -75,6 +83,11 @@ start_package zuvo-agent
 put_program "$desk_program"
 put 644 "$here/desk/$app_id.desktop" "usr/share/applications/$app_id.desktop"
 put 644 "$metainfo" "usr/share/metainfo/$app_id.metainfo.xml"
+if [ -n "$screenshot" ]; then
+  # Software centres fetch the picture from where the bank publishes it.
+  sed -i "s|^  <content_rating|  <screenshots>\n    <screenshot type=\"default\">\n      <caption>The desk after three payments: lookup, payment, receipt and the shift's payments</caption>\n      <image>$screenshot</image>\n    </screenshot>\n  </screenshots>\n  <content_rating|" \
+    "$pkg_root/usr/share/metainfo/$app_id.metainfo.xml"
+fi
 "$here/desk/hicolor_icons.py" "$root/native/icons" "$pkg_root/usr/share/icons/hicolor" "$app_id" >/dev/null
 put_gzipped "$here/desk/zuvo-agent.1" usr/share/man/man1/zuvo-agent.1.gz
 finish_package

@@ -130,6 +130,9 @@ appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1 &&
   pass "appstreamcli validate accepts the metainfo" || fail "appstreamcli: $(cat "$out/appstream.log")"
 grep -q "<id>$app_id</id>" "$metainfo" && grep -q "<launchable type=\"desktop-id\">$app_id.desktop<" "$metainfo" &&
   pass "the metainfo names the application and launches its entry" || fail "the metainfo's id or launchable"
+grep -q '<image>https://screenshots.package-test.invalid/zuvo/desk.png</image>' "$metainfo" &&
+  pass "the metainfo shows the screenshot from the address the build was given" ||
+  fail "the metainfo lacks the screenshot"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$icon" = "$app_id" ] && pass "the entry's icon is named after the application" || fail "Icon=$icon"
 sizes=""
