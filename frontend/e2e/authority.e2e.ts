@@ -21,6 +21,7 @@ import {
 import {
   authorityAvailable,
   collectionsBinary,
+  demoBearer,
   type DeskWithAuthority,
   startBrowser,
   startDeskWithAuthority,
@@ -40,17 +41,7 @@ let closeBrowser: () => Promise<void>;
 const requests: Request[] = [];
 
 /** A token of the demo agent, straight from the authority, as the desk would get one. */
-async function demoToken(userName = DEMO_USER): Promise<string> {
-  const form = new URLSearchParams({
-    grant_type: 'password',
-    username: userName,
-    password: DEMO_PASSWORD,
-    scope: 'zuvo-collections',
-  });
-  const answer = await fetch(desk.tokenUrl, { method: 'POST', body: form, signal: AbortSignal.timeout(10_000) });
-  expect(answer.status).toBe(200);
-  return ((await answer.json()) as { access_token: string }).access_token;
-}
+const demoToken = async () => (await demoBearer(desk.tokenUrl, 'zuvo-collections')).slice('Bearer '.length);
 
 async function callService(path: string, token: string | null, body?: unknown) {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };

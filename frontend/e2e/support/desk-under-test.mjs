@@ -3,48 +3,35 @@
 // sign-in authority, a build of the document that talks to them, and a static
 // server for that build. Both only answer the static server's origin, as the
 // real ones only answer the desktop window's.
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { buildDocument } from './build-document.mjs';
 import { DEMO_PASSWORD, DEMO_USER, startStandInAuthority } from './stand-in-authority.mjs';
 import { startStandInService } from './stand-in-service.mjs';
-import { startStaticServer } from './static-server.mjs';
+import { startServedDesk } from './served-desk.mjs';
 
 /** @returns {Promise<import('./index.d.mts').DeskUnderTest>} */
-export async function startDeskUnderTest() {
-  const outDir = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-build-'));
-  const page = await startStaticServer(outDir);
-  const authority = await startStandInAuthority({ allowOrigin: page.url });
-  const service = await startStandInService({ allowOrigin: page.url, authority });
-  const closeAll = () => Promise.all([page.close(), service.close(), authority.close()]);
-  try {
-    await buildDocument({ outDir, apiBaseUrl: service.url, authTokenUrl: authority.tokenUrl });
-  } catch (error) {
-    await closeAll();
-    throw error;
-  }
-  return {
-    pageUrl: page.url,
-    serviceUrl: service.url,
-    tokenUrl: authority.tokenUrl,
-    close: async () => {
-      await closeAll();
-      await rm(outDir, { recursive: true, force: true });
-    },
-  };
+export function startDeskUnderTest() {
+  return startServedDesk(async (pageUrl, started) => {
+    const authority = await startStandInAuthority({ allowOrigin: pageUrl });
+    started(authority.close);
+    const service = await startStandInService({ allowOrigin: pageUrl, authority });
+    started(service.close);
+    return {
+      build: { apiBaseUrl: service.url, authTokenUrl: authority.tokenUrl },
+      peers: { serviceUrl: service.url, tokenUrl: authority.tokenUrl },
+    };
+  });
 }
 
 /**
- * The Authorization header of the demo agent, signed in afresh at the token endpoint.
+ * The Authorization header of the demo agent, signed in afresh at the token
+ * endpoint, asking for `scope` when one is given (the demo authority wants one).
  * @param {string} tokenUrl
+ * @param {string} [scope]
  * @returns {Promise<string>}
  */
-export async function demoBearer(tokenUrl) {
-  const grant = await fetch(tokenUrl, {
-    method: 'POST',
-    body: new URLSearchParams({ grant_type: 'password', username: DEMO_USER, password: DEMO_PASSWORD }),
-  });
+export async function demoBearer(tokenUrl, scope) {
+  const form = new URLSearchParams({ grant_type: 'password', username: DEMO_USER, password: DEMO_PASSWORD });
+  if (scope !== undefined) form.append('scope', scope);
+  const grant = await fetch(tokenUrl, { method: 'POST', body: form, signal: AbortSignal.timeout(10_000) });
   if (!grant.ok) throw new Error(`the token endpoint answered ${grant.status}`);
   const { access_token: token } = /** @type {{ access_token: string }} */ (await grant.json());
   return `Bearer ${token}`;

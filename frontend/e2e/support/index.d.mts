@@ -25,7 +25,7 @@ export interface StandInState {
 export function startDeskUnderTest(): Promise<DeskUnderTest>;
 
 /** The Authorization header of the demo agent, signed in afresh at `tokenUrl`. */
-export function demoBearer(tokenUrl: string): Promise<string>;
+export function demoBearer(tokenUrl: string, scope?: string): Promise<string>;
 
 /** Reads `path` of the service directly, with a token the demo agent got at `tokenUrl`. */
 export function readService(serviceUrl: string, tokenUrl: string, path: string): Promise<unknown>;
