@@ -2,7 +2,8 @@
 #
 #   make run    install what is missing, build everything, start the reference
 #               Collections service on loopback and open the desk window
-#               (make run PORT=9000 for another port than 8787)
+#               (make run PORT=9000 for another port than 8787; make run
+#               CLUSTER=1 for the highly available stack of make cluster)
 #   make test   install what is missing, build everything, run every test
 #
 # Each part of the tree adds its own targets in mk/<part>.mk and hooks them
@@ -45,7 +46,7 @@ build: deps
 	@$(MAKE) --no-print-directory $(BUILD_STEPS)
 
 run: build
-	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) tools/run-desk.sh
+	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) ZUVO_CLUSTER=$(CLUSTER) tools/run-desk.sh
 
 test: build
 	@bash tools/run-tests.sh $(TEST_STEPS)

@@ -5,6 +5,10 @@
 # with ZUVO_LISTEN set to the address the desk was built to call
 # (127.0.0.1:$(PORT)) and ZUVO_AUTH_PORT to the authority's port
 # ($(AUTH_PORT)). The service accepts only the authority's tokens.
+#
+# With ZUVO_CLUSTER=1 (make run CLUSTER=1) it starts the highly available
+# stack of tools/cluster/cluster.sh instead, with HAProxy on that address and
+# its state under var/cluster/, and stops it when the window closes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,18 +48,37 @@ stop_all() {
 }
 trap stop_all EXIT
 
+# Waits up to LIMIT seconds for the program PID, which writes LOG, to write a
+# line that starts with READY.
+wait_for_line() { # PID LOG READY LIMIT WHAT
+  local deadline=$((SECONDS + $4))
+  until grep -q "^$3" "$2"; do
+    kill -0 "$1" 2>/dev/null || { echo "make run: $5 did not start; see $2" >&2; exit 1; }
+    if [ $SECONDS -ge $deadline ]; then
+      echo "make run: $5 was not ready within $4 s; see $2" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
+if [ "${ZUVO_CLUSTER:-}" = 1 ]; then
+  : >var/cluster.log
+  ZUVO_CLUSTER_PORT=${listen##*:} ZUVO_AUTH_PORT=$auth_port tools/cluster/cluster.sh up >>var/cluster.log 2>&1 &
+  pids+=($!)
+  # The first start makes both databases: give it minutes on a busy machine.
+  wait_for_line "${pids[0]}" var/cluster.log 'cluster: ready' 300 "the cluster"
+  grep '^cluster: ready' var/cluster.log
+  echo "Opening the desk; sign in as e.kpodo (password zuvo-demo-2026); close its window to stop the cluster."
+  status=0
+  "$desk" || status=$?
+  exit $status
+fi
+
 : >var/authority.log
 tools/authority/authority.sh var/authority "$auth_port" zuvo://localhost >>var/authority.log 2>&1 &
 pids+=($!)
-deadline=$((SECONDS + 60))
-until grep -q '^authority: ready' var/authority.log; do
-  kill -0 "${pids[0]}" 2>/dev/null || { echo "make run: the token authority did not start; see var/authority.log" >&2; exit 1; }
-  if [ $SECONDS -ge $deadline ]; then
-    echo "make run: the token authority was not ready within 60 s; see var/authority.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+wait_for_line "${pids[0]}" var/authority.log 'authority: ready' 60 "the token authority"
 echo "Token authority on $issuer (log: var/authority.log, data: var/authority/)"
 
 "$service" --listen "$listen" --database var/collections.db --seed demo \

@@ -1,0 +1,12 @@
+# The highly available stack on loopback (tools/cluster/): etcd, two
+# PostgreSQL nodes under Patroni, HAProxy, two service instances and the demo
+# token authority. `make cluster` stays in the foreground with the desk's
+# address on 127.0.0.1:$(PORT); Ctrl+C or `make cluster-stop` ends it all.
+# `make run CLUSTER=1` opens the desk against it.
+
+.PHONY: cluster cluster-stop
+cluster: build
+	@ZUVO_CLUSTER_PORT=$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) tools/cluster/cluster.sh up
+
+cluster-stop:
+	@tools/cluster/cluster.sh down
