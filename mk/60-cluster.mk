@@ -10,3 +10,12 @@ cluster: build
 
 cluster-stop:
 	@tools/cluster/cluster.sh down
+
+# The stack under faults: a failover under a stream of payments, a rolling
+# restart of the instances under reads and payments, Prometheus scraping them.
+# Starts and stops its own cluster in a temporary folder, on free ports.
+.PHONY: cluster-test
+cluster-test:
+	@/usr/bin/python3 tools/cluster/tests/cluster_test.py
+
+TEST_STEPS += cluster-test
