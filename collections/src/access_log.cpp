@@ -1,7 +1,8 @@
 #include "access_log.hpp"
 
-#include "clock.hpp"
+#include "log_json.hpp"
 #include "log_text.hpp"
+#include "route_label.hpp"
 
 namespace collections {
 namespace {
@@ -13,7 +14,31 @@ constexpr std::size_t kMaxPending = 1 << 20;
 
 }  // namespace
 
-AccessLog::AccessLog(std::FILE* out) : out_(out), flusher_([this] { flush_loop(); }) {}
+std::string access_line(LogFormat format, Millis at, std::string_view method,
+                        std::string_view target, unsigned status,
+                        std::chrono::steady_clock::duration took, std::string_view request_id) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+  if (format == LogFormat::json) {
+    return json_log_line({{"time", iso8601(at)},
+                          {"level", status >= 500 ? "error" : "info"},
+                          {"method", loggable_text(method)},
+                          {"route", route_template(target)},
+                          {"path", loggable_target(target)},
+                          {"status", status},
+                          {"duration", static_cast<double>(micros) / 1e6},
+                          {"request_id", loggable_text(request_id)}});
+  }
+  char figures[64];
+  std::snprintf(figures, sizeof figures, " %u %lld.%03lldms ", status,
+                static_cast<long long>(micros / 1000), static_cast<long long>(micros % 1000));
+  std::string line = iso8601(at);
+  line.append(" ").append(method).append(" ").append(loggable_target(target)).append(figures);
+  line.append(loggable_path(request_id)).append("\n");
+  return line;
+}
+
+AccessLog::AccessLog(LogFormat format, std::FILE* out)
+    : format_(format), out_(out), flusher_([this] { flush_loop(); }) {}
 
 AccessLog::~AccessLog() {
   {
@@ -25,21 +50,20 @@ AccessLog::~AccessLog() {
 }
 
 void AccessLog::record(std::string_view method, std::string_view target, unsigned status,
-                       std::chrono::steady_clock::duration took) {
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-  char figures[64];
-  std::snprintf(figures, sizeof figures, " %u %lld.%03lldms\n", status,
-                static_cast<long long>(micros / 1000), static_cast<long long>(micros % 1000));
-  std::string line = iso8601(now_millis());
-  line.append(" ").append(method).append(" ").append(loggable_path(target)).append(figures);
+                       std::chrono::steady_clock::duration took, std::string_view request_id) {
+  auto line = access_line(format_, now_millis(), method, target, status, took, request_id);
   std::lock_guard lock(mutex_);
   pending_ += line;
   if (pending_.size() > kMaxPending) wake_.notify_one();
 }
 
 void AccessLog::note(std::string_view line) {
+  auto text =
+      format_ == LogFormat::json
+          ? json_log_line({{"time", iso8601(now_millis())}, {"level", "info"}, {"message", line}})
+          : std::string(line).append("\n");
   std::unique_lock lock(mutex_);
-  pending_.append(line).append("\n");
+  pending_ += text;
   write_pending(lock);
 }
 

@@ -4,6 +4,7 @@
 
 #include "error_body.hpp"
 #include "failure_log.hpp"
+#include "request_id.hpp"
 #include "router.hpp"
 
 namespace collections {
@@ -31,8 +32,9 @@ Response preflight_answer(const char* methods) {
 
 }  // namespace
 
-Api::Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard)
-    : routes_(routes), cors_(std::move(cors)), guard_(guard) {}
+Api::Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard, Health& health,
+         Metrics& metrics)
+    : routes_(routes), cors_(std::move(cors)), guard_(guard), health_(health), metrics_(metrics) {}
 
 void Api::grant(const http::request_header<>& request, Response& response) const {
   const auto origin = request.find(http::field::origin);
@@ -56,6 +58,8 @@ void Api::handle(Request& request, Respond respond) {
     respond(std::move(response));
   };
 
+  if (auto health = health_.answer(request)) return answer(std::move(*health));
+
   const auto target = match_target(request.target());
   const std::string path(request.target().substr(0, request.target().find('?')));
   if (!target.valid) return answer(error_response({400, "The request path is malformed"}));
@@ -74,7 +78,8 @@ void Api::handle(Request& request, Respond respond) {
     try {
       admitted = guard_->admit(request);
     } catch (const std::exception& e) {  // the JOSE library out of memory
-      log_failure(request.method_string(), request.target(), 500, e.what());
+      log_failure(request.method_string(), request.target(), 500, e.what(),
+                  request[kRequestIdHeader]);
       return answer(error_response({500, "The service could not check the sign-in"}));
     }
     if (auto* refusal = std::get_if<Response>(&admitted)) return answer(std::move(*refusal));
@@ -112,7 +117,9 @@ void Api::handle(Request& request, Respond respond) {
   try {
     routes_.handle(match, request, caller, answer);
   } catch (const std::exception& e) {
-    log_failure(request.method_string(), request.target(), 500, e.what());
+    metrics_.database_error();
+    log_failure(request.method_string(), request.target(), 500, e.what(),
+                request[kRequestIdHeader]);
     answer(error_response({500, "The service could not answer this request"}));
   }
 }

@@ -8,7 +8,9 @@
 
 #include "bearer_guard.hpp"
 #include "cors.hpp"
+#include "health.hpp"
 #include "http_types.hpp"
+#include "metrics.hpp"
 #include "routes.hpp"
 
 namespace collections {
@@ -16,8 +18,9 @@ namespace collections {
 class Api {
  public:
   /// guard: checks the bearer token of every request under /api/ but a
-  /// preflight; null when the service checks no tokens.
-  Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard = nullptr);
+  /// preflight; null when the service checks no tokens. health answers
+  /// /healthz and /readyz, before any of that.
+  Api(Routes& routes, CorsPolicy cors, const BearerGuard* guard, Health& health, Metrics& metrics);
 
   /// Answers request through respond, exactly once, possibly on another thread.
   void handle(Request& request, Respond respond);
@@ -33,6 +36,8 @@ class Api {
   Routes& routes_;
   CorsPolicy cors_;
   const BearerGuard* guard_;
+  Health& health_;
+  Metrics& metrics_;
 };
 
 }  // namespace collections

@@ -1,5 +1,8 @@
 #include "app.hpp"
 
+#include <prometheus/exposer.h>
+#include <prometheus/registry.h>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -10,6 +13,9 @@
 #include "access_log.hpp"
 #include "api.hpp"
 #include "bearer_guard.hpp"
+#include "failure_log.hpp"
+#include "health.hpp"
+#include "metrics.hpp"
 #include "open_files.hpp"
 #include "routes.hpp"
 #include "seed.hpp"
@@ -44,6 +50,18 @@ void reload_keys(TokenKeys& keys, AccessLog& log) {
   }
 }
 
+// The metrics listener: its own port, its own threads, so that a scrape
+// never waits behind the desk's requests nor they behind it.
+std::unique_ptr<prometheus::Exposer> serve_metrics(const ListenAddress& at, Metrics& metrics,
+                                                   AccessLog& log) {
+  const bool v6 = at.host.find(':') != std::string::npos;
+  const auto address = (v6 ? "[" + at.host + "]" : at.host) + ":" + std::to_string(at.port);
+  auto exposer = std::make_unique<prometheus::Exposer>(address, 1);
+  exposer->RegisterCollectable(metrics.registry());
+  log.note("metrics on http://" + address + "/metrics");
+  return exposer;
+}
+
 }  // namespace
 
 int run_service(const Options& options) {
@@ -54,7 +72,9 @@ int run_service(const Options& options) {
     auto tls = tls_context(options);
     std::optional<TokenKeys> keys;
     if (options.checks_tokens()) keys.emplace(options.jwks);
-    AccessLog log;
+    AccessLog log(options.log_format);
+    use_failure_log_format(options.log_format);
+    Metrics metrics;
     Store store(options.database);
     if (options.seed_demo) {
       const int added = seed_demo(store);
@@ -63,24 +83,34 @@ int run_service(const Options& options) {
     }
     CollectionsService service(store);
     boost::asio::thread_pool writer(1);
-    Routes routes(service, [&writer](std::function<void()> job) {
-      boost::asio::post(writer, std::move(job));
-    });
+    Routes routes(
+        service,
+        [&writer](std::function<void()> job) { boost::asio::post(writer, std::move(job)); },
+        metrics);
     std::optional<BearerGuard> guard;
     if (keys) {
-      guard.emplace(*keys, TokenRules{options.token_issuer, options.token_audience});
+      guard.emplace(*keys, TokenRules{options.token_issuer, options.token_audience}, metrics);
       log.note("checking bearer tokens of issuer " + options.token_issuer + " for audience " +
                options.token_audience + " with " + describe(*keys->current()) + " from " +
                options.jwks);
     }
-    Api api(routes, CorsPolicy(options.allowed_origins), guard ? &*guard : nullptr);
+    // Ready while a read of the database succeeds: the service can answer.
+    Health health([&store] {
+      static_cast<void>(store.invoice("INV-0000-00000"));
+      return true;
+    });
+    Api api(routes, CorsPolicy(options.allowed_origins), guard ? &*guard : nullptr, health,
+            metrics);
     const auto open_files = raise_open_file_limit();
     const auto max_connections =
         connection_capacity(options.max_connections, open_files, options.threads);
     std::function<void()> on_hangup;
     if (keys) on_hangup = [&keys, &log] { reload_keys(*keys, log); };
-    Server server(options.listen, options.threads, max_connections, api, log, tls ? &*tls : nullptr,
-                  std::move(on_hangup));
+    Server server(options.listen, options.threads, max_connections, api, log, metrics,
+                  tls ? &*tls : nullptr, std::move(on_hangup));
+    server.drain_with(options.drain_timeout, [&health] { health.begin_draining(); });
+    std::unique_ptr<prometheus::Exposer> exposer;
+    if (options.metrics_listen) exposer = serve_metrics(*options.metrics_listen, metrics, log);
     log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
              ", at most " + std::to_string(max_connections) + " connections)");
     server.run();

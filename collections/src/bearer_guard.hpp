@@ -8,6 +8,7 @@
 
 #include "caller.hpp"
 #include "http_types.hpp"
+#include "metrics.hpp"
 #include "token_contents.hpp"
 #include "token_keys.hpp"
 
@@ -23,7 +24,8 @@ inline constexpr const char* kSignInAgainMessage = "Sign in again: your session 
 
 class BearerGuard {
  public:
-  BearerGuard(const TokenKeys& keys, TokenRules rules);
+  /// Each refusal is counted in metrics, by reason.
+  BearerGuard(const TokenKeys& keys, TokenRules rules, Metrics& metrics);
 
   /// The caller the request's token names, or the 401 answer to give instead.
   /// Safe to call from several threads at once.
@@ -32,6 +34,7 @@ class BearerGuard {
  private:
   const TokenKeys& keys_;
   TokenRules rules_;
+  Metrics& metrics_;
 };
 
 }  // namespace collections

@@ -10,20 +10,25 @@
 #include <string_view>
 
 #include "clock.hpp"
+#include "log_format.hpp"
 
 namespace collections {
 
 /// Enough for any SQLite or library message; a longer text is cut.
 inline constexpr std::size_t kMaxCauseBytes = 400;
 
-/// "<time> <method> <path> <status> failed: <cause>", the path as the access
-/// log writes it, the cause escaped likewise (its blanks kept) and cut short
-/// past kMaxCauseBytes.
+/// "<time> <method> <path> <status> [<request id>] failed: <cause>", the path
+/// as the access log writes it, the cause escaped likewise (its blanks kept)
+/// and cut short past kMaxCauseBytes; or the same as one JSON object.
 std::string failure_line(Millis at, std::string_view method, std::string_view target,
-                         unsigned status, std::string_view cause);
+                         unsigned status, std::string_view cause, std::string_view request_id = {},
+                         LogFormat format = LogFormat::plain);
+
+/// Sets the format of log_failure's lines for the whole process (plain until set).
+void use_failure_log_format(LogFormat format);
 
 /// Writes failure_line for the present moment to standard error.
 void log_failure(std::string_view method, std::string_view target, unsigned status,
-                 std::string_view cause);
+                 std::string_view cause, std::string_view request_id);
 
 }  // namespace collections

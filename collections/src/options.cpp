@@ -14,9 +14,9 @@ namespace collections {
 namespace {
 
 constexpr std::string_view kValueOptions[] = {
-    "--listen",       "--database",       "--allow-origin", "--seed",
-    "--tls-cert",     "--tls-key",        "--threads",      "--max-connections",
-    "--token-issuer", "--token-audience", "--jwks"};
+    "--listen",  "--database",      "--allow-origin",    "--seed",         "--tls-cert",
+    "--tls-key", "--threads",       "--max-connections", "--token-issuer", "--token-audience",
+    "--jwks",    "--drain-timeout", "--metrics-listen",  "--log-format"};
 
 // Why the token options cannot be used as given, or nullopt when they can:
 // all three or none.
@@ -125,6 +125,19 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         return fail("--max-connections wants a number from 1 to 1000000");
       }
       o.max_connections = n;
+    } else if (name == "--drain-timeout") {
+      const auto n = parse_port(value);
+      if (!n || *n < 1 || *n > 3600) return fail("--drain-timeout wants seconds from 1 to 3600");
+      o.drain_timeout = std::chrono::seconds(*n);
+    } else if (name == "--metrics-listen") {
+      const auto metrics = parse_listen(value);
+      if (!metrics || metrics->port == 0) {
+        return fail("--metrics-listen wants HOST:PORT with an IP address and a port, not " + value);
+      }
+      o.metrics_listen = *metrics;
+    } else if (name == "--log-format") {
+      if (value != "plain" && value != "json") return fail("--log-format is plain or json");
+      o.log_format = value == "json" ? LogFormat::json : LogFormat::plain;
     }
   }
   if (o.tls_cert.empty() != o.tls_key.empty()) {
@@ -188,24 +201,37 @@ Options:
                          fit the open-file limit, whose soft value is raised
                          to the hard one at start); when all are taken, the
                          one idle longest is closed to let a newcomer in
+  --drain-timeout SECS   how long SIGTERM or SIGINT waits for the requests
+                         under way before stopping (default 20)
+  --metrics-listen HOST:PORT
+                         serve GET /metrics (Prometheus text format) on a
+                         listener of its own; off by default
+  --log-format FORMAT    plain (default) or json: one JSON object per line
   -h, --help             show this text
 
 Endpoints: GET /api/invoices/{invoice number or patient ID},
 GET /api/transactions (today, UTC, latest first), POST /api/transactions,
-GET /api/transactions/{TXN id}, GET /api/summary.
-SIGTERM or SIGINT stops it after the requests under way have been answered.
+GET /api/transactions/{TXN id}, GET /api/summary; and, without a token,
+GET /healthz (200 while the process serves) and GET /readyz (200 when the
+database answers and the service is not stopping, else 503).
+SIGTERM or SIGINT stops it: /readyz answers 503 and no new connection is
+taken at once, idle connections are closed, and the requests under way are
+answered (within --drain-timeout) before it exits with status 0.
 SIGHUP reads the --jwks file again: a usable set replaces the keys in use
 (the count goes to standard output), a bad one leaves them in place (the
 cause goes to standard error).
 
 Log: one line per answered request goes to standard output (UTC time,
-method, path without its query, status, duration), written a few times a
-second, with the service's own notes (seeding, listening, stopping). The
-cause of every answer of status 500 or above goes to standard error at once,
-as does the reason when it cannot start (exit status 1; 2 for an unusable
-command line). Request bodies and what the records hold (patients' names)
-are never logged, nor are tokens or the Authorization header; a path is,
-with the lookup text in it.
+method, path without its query, status, duration, request id), written a few
+times a second, with the service's own notes (seeding, listening, stopping).
+The cause of every answer of status 500 or above goes to standard error at
+once, as does the reason when it cannot start (exit status 1; 2 for an
+unusable command line). Every request has an id: its X-Request-Id when that is
+1 to 64 letters, digits or - _ . : / + =, else a new one; it comes back in the
+answer's X-Request-Id. Request bodies and what the records hold (patients'
+names) are never logged, nor are tokens or the Authorization header; a path
+is, but an invoice lookup by anything else than an invoice number (a patient
+ID) is written as /api/invoices/{id}.
 )";
 }
 

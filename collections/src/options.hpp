@@ -1,9 +1,12 @@
 #pragma once
 // The command line of zuvo-collections.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "log_format.hpp"
 
 namespace collections {
 
@@ -26,6 +29,13 @@ struct Options {
   int threads = 2;
   /// Connections held at once; lowered at start to fit the open-file limit.
   std::size_t max_connections = 4096;
+  /// How long a stop signal waits for the requests under way: longer than
+  /// any answer takes (a payment waits at most a few seconds on its
+  /// database), shorter than a supervisor's patience (systemd: 90 s).
+  std::chrono::seconds drain_timeout{20};
+  /// Where GET /metrics is served, on a listener of its own; none by default.
+  std::optional<ListenAddress> metrics_listen;
+  LogFormat log_format = LogFormat::plain;
   bool help = false;
 
   [[nodiscard]] bool tls() const { return !tls_cert.empty(); }

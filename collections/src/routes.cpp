@@ -3,11 +3,12 @@
 #include "error_body.hpp"
 #include "failure_log.hpp"
 #include "idempotency_key.hpp"
+#include "request_id.hpp"
 
 namespace collections {
 
-Routes::Routes(CollectionsService& service, RunOnWriter run_on_writer)
-    : service_(service), run_on_writer_(std::move(run_on_writer)) {}
+Routes::Routes(CollectionsService& service, RunOnWriter run_on_writer, Metrics& metrics)
+    : service_(service), run_on_writer_(std::move(run_on_writer)), metrics_(metrics) {}
 
 void Routes::handle(const RouteMatch& match, Request& request, const Caller& caller,
                     const Respond& respond) {
@@ -58,23 +59,30 @@ Response Routes::summary() {
 
 void Routes::record_payment(const Request& request, const Caller& caller, const Respond& respond) {
   auto keyed = read_idempotency_key(request);
-  if (!keyed) return respond(error_response(keyed.error()));
-  run_on_writer_(
-      [this, decoded = decode_object(request.body()), key = keyed.value(), caller, respond] {
-        Response response;
-        try {
-          const auto recorded = service_.record_payment(decoded, key, caller);
-          // A payment given again under its key was created by an earlier request.
-          const auto status =
-              recorded && recorded.value().replayed ? http::status::ok : http::status::created;
-          response = recorded ? json_response(status, to_json(recorded.value().transaction))
-                              : error_response(recorded.error());
-        } catch (const std::exception& e) {
-          log_failure("POST", "/api/transactions", 500, e.what());
-          response = error_response({500, "The payment could not be recorded; nothing was saved"});
-        }
-        respond(std::move(response));
-      });
+  if (!keyed) {
+    metrics_.count_payment(PaymentOutcome::refused);
+    return respond(error_response(keyed.error()));
+  }
+  run_on_writer_([this, decoded = decode_object(request.body()), key = keyed.value(), caller,
+                  respond, request_id = std::string(request[kRequestIdHeader])] {
+    Response response;
+    try {
+      const auto recorded = service_.record_payment(decoded, key, caller);
+      // A payment given again under its key was created by an earlier request.
+      const bool replayed = recorded && recorded.value().replayed;
+      metrics_.count_payment(!recorded  ? PaymentOutcome::refused
+                             : replayed ? PaymentOutcome::replayed
+                                        : PaymentOutcome::recorded);
+      response = recorded ? json_response(replayed ? http::status::ok : http::status::created,
+                                          to_json(recorded.value().transaction))
+                          : error_response(recorded.error());
+    } catch (const std::exception& e) {
+      metrics_.database_error();
+      log_failure("POST", "/api/transactions", 500, e.what(), request_id);
+      response = error_response({500, "The payment could not be recorded; nothing was saved"});
+    }
+    respond(std::move(response));
+  });
 }
 
 }  // namespace collections

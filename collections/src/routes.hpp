@@ -8,6 +8,7 @@
 #include "caller.hpp"
 #include "http_types.hpp"
 #include "list_cache.hpp"
+#include "metrics.hpp"
 #include "router.hpp"
 #include "service.hpp"
 
@@ -18,7 +19,8 @@ class Routes {
   /// Runs a job on the thread that owns database writes.
   using RunOnWriter = std::function<void(std::function<void()>)>;
 
-  Routes(CollectionsService& service, RunOnWriter run_on_writer);
+  /// Payments are counted in metrics by outcome.
+  Routes(CollectionsService& service, RunOnWriter run_on_writer, Metrics& metrics);
 
   /// Answers a request whose path and method are already known to match,
   /// made by caller.
@@ -34,6 +36,7 @@ class Routes {
 
   CollectionsService& service_;
   RunOnWriter run_on_writer_;
+  Metrics& metrics_;
   ListCache list_cache_;
 };
 

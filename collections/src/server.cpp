@@ -10,8 +10,6 @@ namespace {
 
 using tcp = net::ip::tcp;
 
-// How long requests under way may take to finish after a stop signal.
-constexpr auto kDrainDeadline = std::chrono::seconds(10);
 // How long to wait before accepting again after a failed accept: the causes
 // (out of file descriptors, out of memory) do not clear at once, and retrying
 // straight away would spin a core.
@@ -24,7 +22,8 @@ constexpr auto kAdmissionRetry = std::chrono::milliseconds(2);
 }  // namespace
 
 Server::Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
-               AccessLog& log, net::ssl::context* tls, std::function<void()> on_hangup)
+               AccessLog& log, Metrics& metrics, net::ssl::context* tls,
+               std::function<void()> on_hangup)
     : registry_(max_connections),
       contexts_([threads] {
         std::vector<std::unique_ptr<net::io_context>> all;
@@ -42,7 +41,7 @@ Server::Server(const ListenAddress& listen, int threads, std::size_t max_connect
       on_hangup_(std::move(on_hangup)),
       tls_(tls),
       log_(log),
-      connection_context_{api, log, registry_, stopping_} {
+      connection_context_{api, log, registry_, stopping_, metrics} {
   for (auto& context : contexts_) keep_running_.push_back(net::make_work_guard(*context));
   const tcp::endpoint endpoint(net::ip::make_address(listen.host), listen.port);
   acceptor_.open(endpoint.protocol());
@@ -58,6 +57,11 @@ std::string Server::url() const {
   const auto address = endpoint.address();
   const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
   return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(endpoint.port());
+}
+
+void Server::drain_with(std::chrono::seconds limit, std::function<void()> on_stop) {
+  drain_limit_ = limit;
+  on_stop_ = std::move(on_stop);
 }
 
 void Server::run() {
@@ -79,7 +83,7 @@ void Server::run() {
   {
     std::unique_lock lock(state_mutex_);
     state_changed_.wait(lock, [this] { return stopping_.load() || threads_running_ == 0; });
-    if (!state_changed_.wait_for(lock, kDrainDeadline, [this] { return threads_running_ == 0; })) {
+    if (!state_changed_.wait_for(lock, drain_limit_, [this] { return threads_running_ == 0; })) {
       for (auto& context : contexts_) context->stop();
     }
   }
@@ -135,7 +139,8 @@ void Server::turn_away(tcp::socket& socket) {
     socket.write_some(net::buffer(busy), ignored);
     socket.shutdown(tcp::socket::shutdown_both, ignored);
   }
-  log_.record("-", "-", 503, {});
+  log_.record("-", "-", 503, {}, "-");
+  connection_context_.metrics.count_request("-", "-", 503, {});
 }
 
 void Server::serve(tcp::socket socket) {
@@ -154,6 +159,9 @@ void Server::serve(tcp::socket socket) {
 }
 
 void Server::begin_shutdown() {
+  // Not ready from this moment: a load balancer stops sending requests here
+  // while the ones under way finish.
+  if (on_stop_) on_stop_();
   {
     std::lock_guard lock(state_mutex_);
     stopping_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP(S) server: a few io_context threads, each owning the connections it
 // accepted, and one writer thread for database writes. run() returns after
-// SIGTERM or SIGINT once every request under way has been answered; SIGHUP
-// asks the service to read its key set again and never stops it.
+// SIGTERM or SIGINT once every request under way has been answered (or the
+// drain limit has passed); SIGHUP asks the service to read its key set again
+// and never stops it.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -21,6 +22,7 @@
 #include "access_log.hpp"
 #include "api.hpp"
 #include "connection_registry.hpp"
+#include "metrics.hpp"
 #include "options.hpp"
 #include "session.hpp"
 
@@ -34,11 +36,17 @@ class Server {
   /// on a service thread at each SIGHUP; when empty, SIGHUP is noted and
   /// otherwise ignored.
   Server(const ListenAddress& listen, int threads, std::size_t max_connections, Api& api,
-         AccessLog& log, boost::asio::ssl::context* tls, std::function<void()> on_hangup = {});
+         AccessLog& log, Metrics& metrics, boost::asio::ssl::context* tls,
+         std::function<void()> on_hangup = {});
   ~Server();
 
   /// The address actually bound, as a URL ("http://127.0.0.1:8787").
   [[nodiscard]] std::string url() const;
+
+  /// How a stop goes: on_stop runs at once when the signal comes (on a
+  /// service thread, before connections close), then the requests under way
+  /// get up to limit to finish. Call before run(); 10 s and nothing without.
+  void drain_with(std::chrono::seconds limit, std::function<void()> on_stop);
 
   /// Serves until a stop signal, then drains and returns.
   void run();
@@ -66,6 +74,8 @@ class Server {
   boost::asio::signal_set signals_;
   boost::asio::signal_set hangups_;  // same context as the acceptor
   std::function<void()> on_hangup_;
+  std::function<void()> on_stop_;
+  std::chrono::seconds drain_limit_{10};
   boost::asio::ssl::context* tls_;
   AccessLog& log_;
   std::atomic<bool> stopping_{false};

@@ -24,7 +24,9 @@
 #include "closing_answer.hpp"
 #include "connection_registry.hpp"
 #include "error_body.hpp"
+#include "metrics.hpp"
 #include "request_head.hpp"
+#include "request_id.hpp"
 
 namespace collections {
 
@@ -37,6 +39,7 @@ struct ConnectionContext {
   AccessLog& log;
   ConnectionRegistry& registry;
   const std::atomic<bool>& stopping;
+  Metrics& metrics;
 };
 
 /// Limits of one request: enough for any request of the desk many times over.
@@ -58,12 +61,17 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
  public:
   Session(Stream stream, ConnectionContext& context)
       : stream_(std::move(stream)), context_(context), buffer_(kMaxUnparsedBytes) {}
-  ~Session() override { context_.registry.remove(this); }
+  ~Session() override {
+    context_.registry.remove(this);
+    if (started_) context_.metrics.connection_closed();
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   void start() {
     context_.registry.add(this->shared_from_this());
+    context_.metrics.connection_opened();
+    started_ = true;
     if constexpr (kTls) {
       await_handshake();
     } else {
@@ -83,6 +91,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   struct Exchange {
     std::string method = "-";
     std::string target = "-";
+    std::string request_id;  // empty until the head is read: then a fresh one
     unsigned version = 11;
     bool keep_alive = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -116,7 +125,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void answer_in_the_clear() {
     reading_ = false;
-    context_.log.record("-", "-", 400, std::chrono::steady_clock::duration{});
+    const std::chrono::steady_clock::duration none{};
+    context_.log.record("-", "-", 400, none, new_request_id());
+    context_.metrics.count_request("-", "-", 400, none);
     // In the clear, so that the client can read why nothing works.
     static const std::string answer =
         closing_answer(400, "This port speaks HTTPS: use an https:// address to reach the service");
@@ -168,6 +179,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void on_header(beast::error_code ec) {
     if (ec) return refuse(ec);
     auto& head = parser_->get();
+    // From here on the request carries the id it is known by; the layers
+    // behind read it from there for their own log lines.
+    head.set(kRequestIdHeader, request_id_for(head[kRequestIdHeader]));
     if (auto refusal = check_request_head(head)) {
       draining_ = true;
       return reply(refusal_response(*refusal), exchange_of(head, false));
@@ -213,8 +227,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   static Exchange exchange_of(const http::request_header<>& head, bool keep_alive) {
-    return {std::string(head.method_string()), std::string(head.target()), head.version(),
-            keep_alive};
+    return {std::string(head.method_string()), std::string(head.target()),
+            request_id_for(head[kRequestIdHeader]), head.version(), keep_alive};
   }
 
   // An error answer made here rather than by the Api, granted to an allowed
@@ -262,13 +276,16 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     response_.keep_alive(keep_alive);
     // Answers are data for the desk's script, never a page to guess the type of.
     response_.set("X-Content-Type-Options", "nosniff");
+    const auto request_id = exchange.request_id.empty() ? new_request_id() : exchange.request_id;
+    response_.set(kRequestIdHeader, request_id);
     if (response_.result() == http::status::no_content) {
       response_.erase(http::field::content_length);  // a 204 carries no length
     } else {
       response_.prepare_payload();
     }
-    context_.log.record(exchange.method, exchange.target, response_.result_int(),
-                        std::chrono::steady_clock::now() - exchange.started);
+    const auto took = std::chrono::steady_clock::now() - exchange.started;
+    context_.log.record(exchange.method, exchange.target, response_.result_int(), took, request_id);
+    context_.metrics.count_request(exchange.method, exchange.target, response_.result_int(), took);
     beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
     serializer_.emplace(response_);
     auto written = [self = this->shared_from_this(), keep_alive](beast::error_code ec,
@@ -331,6 +348,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   Response response_;
   std::optional<http::response_serializer<SharedBody>> serializer_;
   bool reading_ = false;
+  bool started_ = false;
 };
 
 }  // namespace collections

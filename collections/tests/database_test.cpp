@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "sqlite.hpp"
@@ -180,16 +181,12 @@ TEST(DatabaseFile, AnAnswerOfStatus500LogsItsCauseAndNoBody) {
   EXPECT_EQ(api.get_invoice(demo_invoice(7)).status, 200);  // the rest still answers
 
   const auto output = service.output();
-  const auto line_with = [&](const std::string& text) {
-    const auto at = output.find(text);
-    if (at == std::string::npos) return std::string();
-    const auto start = output.rfind('\n', at) + 1;
-    return output.substr(start, output.find('\n', at) - start);
-  };
-  const auto lookup = line_with("GET /api/transactions/TXN-00001 500 failed: ");
-  EXPECT_NE(lookup.find("no such table: transactions"), std::string::npos) << output;
-  const auto payment = line_with("POST /api/transactions 500 failed: ");
-  EXPECT_NE(payment.find("no such table: transactions"), std::string::npos) << output;
+  // The failure line names the request's id, as its access line does.
+  for (const char* request : {"GET /api/transactions/TXN-00001", "POST /api/transactions"}) {
+    const std::regex failed(std::string(request) +
+                            R"( 500 [0-9a-f]{32} failed: no such table: transactions)");
+    EXPECT_TRUE(std::regex_search(output, failed)) << request << " in " << output;
+  }
   for (const auto& secret :
        {std::string("MM-SECRET-REF"), std::string("Kofi Mensah"), invoice.value->patientName}) {
     EXPECT_EQ(output.find(secret), std::string::npos) << secret << " in " << output;

@@ -88,7 +88,7 @@ TEST_F(ProtocolTest, EveryRequestIsLoggedWithoutItsBody) {
 
   const std::vector<std::string> expected = {
       " GET /api/invoices/INV-2024-00847 200 ", " GET /api/invoices/INV-2024-99999 404 ",
-      " POST /api/transactions 201 ", " GET /api/invoices/%0aforged%20line 404 "};
+      " POST /api/transactions 201 ", " GET /api/invoices/{id} 404 "};
   std::string log;
   for (int i = 0; i < 100; ++i) {  // the log is written in batches, a few times a second
     log = service().output();
