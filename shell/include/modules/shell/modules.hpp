@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "shell/invocation.hpp"
+#include "shell/runtime.hpp"
 
-namespace shell {
-
-class runtime;
-
-namespace modules {
+namespace shell::modules {
 
 /// The core modules, by the name used in command keys.
 inline constexpr std::string_view core_module_names[] = {
@@ -29,8 +26,10 @@ std::string unsupported_text(std::string_view key);
 /// command's result, its argument error, or the unsupported text. UI thread.
 void run(runtime& rt, std::string_view module, std::string_view command, Invocation& call);
 
+/// The modules as the runtime is handed them.
+core_modules core();
+
 /// The commands of `module` that this shell answers for real.
 std::span<const std::string_view> implemented_commands(std::string_view module);
 
-}  // namespace modules
-}  // namespace shell
+}  // namespace shell::modules

@@ -30,12 +30,23 @@ struct event_listener {
   std::uint64_t id = 0;       ///< given by the shell, used to unlisten
 };
 
+/// The shell's own command modules ("plugin:window|title", …). They are built
+/// on the runtime, so the runtime does not know them: whoever makes it hands
+/// them in (`shell::modules::core()`).
+struct core_modules {
+  /// Whether `module` names one of them.
+  bool (*has)(std::string_view module) = nullptr;
+  /// Runs a granted command of `module`, answering the call exactly once.
+  void (*run)(runtime& rt, std::string_view module, std::string_view command,
+              Invocation& call) = nullptr;
+};
+
 /// Owns what one application runs on. Created by the application builder;
 /// every method runs on the UI thread unless it says otherwise.
 class runtime {
  public:
   runtime(AppContext context, std::vector<std::unique_ptr<plugin>> plugins, CommandHandler handler,
-          platform& backend, logger& log = default_logger());
+          platform& backend, core_modules modules = {}, logger& log = default_logger());
   ~runtime();
   runtime(const runtime&) = delete;
   runtime& operator=(const runtime&) = delete;
@@ -87,6 +98,7 @@ class runtime {
   std::vector<std::unique_ptr<plugin>> plugins_;
   CommandHandler handler_;
   platform& backend_;
+  core_modules modules_;
   logger& log_;
   std::map<std::string, std::unique_ptr<window>, std::less<>> windows_;
   std::vector<event_listener> listeners_;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.hpp"
 #include "opener/manifest.hpp"
+#include "support/fake_platform.hpp"
 
 namespace runtime_test {
 

@@ -5,6 +5,7 @@
 
 #include "platform.hpp"
 #include "shell/menu.hpp"
+#include "shell/modules.hpp"
 #include "shell/runtime.hpp"
 
 namespace shell {
@@ -40,7 +41,8 @@ shell::error app_builder::run(AppContext context) && {
   int status = 0;
   {
     auto backend = make_platform();
-    runtime rt(std::move(context), std::move(plugins_), std::move(handler_), *backend);
+    runtime rt(std::move(context), std::move(plugins_), std::move(handler_), *backend,
+               modules::core());
     if (auto ready = backend->init(rt, std::move(menu)); !ready) return ready.error();
     status = backend->run([&rt] {
       if (auto made = rt.create_windows(); !made) {

@@ -5,17 +5,17 @@
 #include "platform.hpp"
 #include "shell/asset_server.hpp"
 #include "shell/ipc_message.hpp"
-#include "shell/modules.hpp"
 
 namespace shell {
 
 runtime::runtime(AppContext context, std::vector<std::unique_ptr<plugin>> plugins,
-                 CommandHandler handler, platform& backend, logger& log)
+                 CommandHandler handler, platform& backend, core_modules modules, logger& log)
     : context_(std::move(context)),
       authority_(context_.catalogue, context_.permissions),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       backend_(backend),
+      modules_(modules),
       log_(log) {
   for (const auto& p : plugins_) p->setup(*this);
 }
@@ -105,8 +105,8 @@ void runtime::route(Invocation call) {
   const std::size_t bar = rest.find('|');
   const std::string_view module = rest.substr(0, bar);
   const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
-  if (bar != std::string_view::npos && modules::is_core_module(module)) {
-    modules::run(*this, module, command, call);
+  if (bar != std::string_view::npos && modules_.has && modules_.has(module)) {
+    modules_.run(*this, module, command, call);
     return;
   }
   for (const auto& p : plugins_) {

@@ -1,7 +1,7 @@
 // How the runtime routes a page's call: application commands, module
 // commands, refusals and hostile messages, each answered exactly once.
-#include "runtime_fixture.hpp"
 #include "shell/modules.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace runtime_test {
 namespace {
@@ -108,7 +108,7 @@ TEST_F(runtime_fixture, bytes_payloads_reach_the_handler_as_bytes) {
         inv.respond.resolve(nullptr);
         return true;
       },
-      backend);
+      backend, shell::modules::core());
   ASSERT_TRUE(rt->create_windows().ok());
   main = backend.made.back();
   EXPECT_TRUE(call_raw(R"({"id":3,"cmd":"upload","bytes":"AAEC/w=="})").ok);

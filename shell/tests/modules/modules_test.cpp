@@ -1,5 +1,5 @@
 // The core modules' answers, read from a window with known state.
-#include "runtime_fixture.hpp"
+#include "support/runtime_fixture.hpp"
 
 namespace runtime_test {
 namespace {

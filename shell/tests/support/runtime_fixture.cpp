@@ -1,4 +1,6 @@
-#include "runtime_fixture.hpp"
+#include "support/runtime_fixture.hpp"
+
+#include "shell/modules.hpp"
 
 namespace runtime_test {
 
@@ -28,8 +30,9 @@ runtime_fixture::runtime_fixture() {
     inv.respond.resolve(*inv.args.json());
     return true;
   };
-  rt = std::make_unique<shell::runtime>(
-      desk_like_context(), std::vector<std::unique_ptr<shell::plugin>>{}, handler, backend);
+  rt = std::make_unique<shell::runtime>(desk_like_context(),
+                                        std::vector<std::unique_ptr<shell::plugin>>{}, handler,
+                                        backend, shell::modules::core());
   EXPECT_TRUE(rt->create_windows().ok());
   main = backend.made.at(0);
 }

@@ -39,6 +39,8 @@ void run(runtime& rt, std::string_view module, std::string_view command, Invocat
   call.respond.reject(unsupported_text(command_key("core:" + std::string(module), command)));
 }
 
+core_modules core() { return {is_core_module, run}; }
+
 std::span<const std::string_view> implemented_commands(std::string_view module) {
   // Built once from the tables, so the list can never drift from what runs.
   static const auto names = [] {
