@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "seed.hpp"
-#include "store.hpp"
+#include "payments/seed.hpp"
+#include "store/sqlite/sqlite_store.hpp"
 
 int main(int argc, char** argv) {
   using namespace collections;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int count = std::stoi(argv[2]);
-  Store store(argv[1], Durability::none);
+  SqliteStore store(argv[1], Durability::none);
   seed_demo(store);
   const auto invoices = demo_invoices();
   const char* channels[] = {"cash", "card", "momo"};

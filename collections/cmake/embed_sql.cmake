@@ -14,7 +14,7 @@ foreach(file ${migrations})
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.tmp "// Generated from ${SQL_DIR} at build time; do not edit.
-#include \"migrations.hpp\"
+#include \"store/sqlite/migrations.hpp\"
 
 namespace collections {
 namespace {

@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "sqlite.hpp"
+#include "store/sqlite/sqlite.hpp"
 #include "support/seeded_service.hpp"
 
 namespace collections::testing {
