@@ -3,15 +3,17 @@
 // which notes are announced (from live regions already on the page when the
 // note arrives), and axe-core's verdict on the screens. The
 // steps share one page and run in order.
-import type { ElementHandle, Locator, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe-check';
 import {
   DEMO_USER,
   card,
+  emptyRegion,
   findInvoice,
   openSignIn,
   recordButton,
+  regionHolds,
   signIn,
   signInToDesk,
   standIn,
@@ -31,26 +33,6 @@ afterAll(async () => {
 const lookupByName = () => page.getByRole('textbox', { name: 'Invoice number or patient ID', exact: true });
 const hasFocus = (target: ReturnType<Page['locator']>) => target.evaluate((node) => node === document.activeElement);
 
-/**
- * The one live region `region` finds, checked to be on the page and empty
- * before its note arrives, and held as that very element.
- */
-async function emptyRegion(region: Locator): Promise<ElementHandle<Element>> {
-  expect(await region.count()).toBe(1);
-  const handle = await region.elementHandle();
-  expect(await handle!.evaluate((node) => node.childNodes.length)).toBe(0);
-  return handle!;
-}
-
-/** Waits until the region held since before holds `note`, and nothing else in it is live. */
-async function regionHolds(region: ElementHandle<Element>, note: string) {
-  await page.waitForFunction(({ node, text }) => node.isConnected && node.textContent === text, {
-    node: region,
-    text: note,
-  });
-  expect(await region.evaluate((node) => node.querySelectorAll('[role], [aria-live]').length)).toBe(0);
-}
-
 /** Tabs forward until `target` has the focus; fails after `limit` presses. */
 async function tabTo(target: ReturnType<Page['locator']>, limit = 15) {
   for (let presses = 0; presses < limit; presses += 1) {
@@ -68,7 +50,7 @@ describe('the desk from the keyboard and through a screen reader', () => {
   it('announces the sign-in note from a region that was on the page before it', async () => {
     const region = await emptyRegion(page.getByRole('status'));
     await signIn(page, DEMO_USER, 'not the password');
-    await regionHolds(region, 'User name or password not recognised.');
+    await regionHolds(page, region, 'User name or password not recognised.');
     expect(await seriousViolations(page)).toEqual([]);
   });
 
@@ -88,12 +70,12 @@ describe('the desk from the keyboard and through a screen reader', () => {
     const reprintRegion = await emptyRegion(card(page, 'Receipt').getByRole('status'));
     await lookupByName().fill('P-404');
     await lookupByName().press('Enter');
-    await regionHolds(lookupRegion, 'No invoice matches P-404');
+    await regionHolds(page, lookupRegion, 'No invoice matches P-404');
     expect(await page.getByRole('status').filter({ hasText: 'No invoice matches P-404' }).count()).toBe(1);
 
     await page.getByLabel('Reprint by reference').fill('TXN-404');
     await page.getByLabel('Reprint by reference').press('Enter');
-    await regionHolds(reprintRegion, 'No transaction with reference TXN-404');
+    await regionHolds(page, reprintRegion, 'No transaction with reference TXN-404');
     expect(await page.getByRole('status').filter({ hasText: 'No transaction with reference TXN-404' }).count()).toBe(1);
 
     expect(await page.locator('header').getByRole('status').textContent()).toBe('Local server connected');
@@ -121,7 +103,7 @@ describe('the desk from the keyboard and through a screen reader', () => {
     try {
       await recordButton(page).focus();
       await page.keyboard.press('Enter');
-      await regionHolds(region, 'Failed to fetch');
+      await regionHolds(page, region, 'Failed to fetch');
       await page.waitForFunction(() => document.activeElement?.textContent === 'Record Payment', undefined, {
         timeout: 5_000,
       });
