@@ -21,6 +21,7 @@ export default defineConfig({
     __AUTH_TOKEN_URL__: JSON.stringify('https://login.test/oauth2/token'),
     __AUTH_CLIENT_ID__: JSON.stringify('zuvo-desk'),
     __AUTH_SCOPE__: JSON.stringify('zuvo-collections'),
+    __IDLE_LOCK_MINUTES__: '15',
   },
   test: {
     environment: 'jsdom',

@@ -6,6 +6,8 @@
 //   AUTH_TOKEN_URL   the token endpoint the sign-in screen asks
 //   AUTH_CLIENT_ID   the desk's client id there
 //   AUTH_SCOPE       the scope the desk asks for
+//   IDLE_LOCK_MINUTES  minutes without activity before the desk asks for a
+//                    new sign-in (15 unless given; 0 never)
 // A development build falls back to the local service and the demo authority;
 // `vite build --mode release` (make release) needs the first three given.
 import { readFileSync } from 'node:fs';
@@ -56,6 +58,7 @@ export default defineConfig(({ mode }) => {
       __AUTH_TOKEN_URL__: JSON.stringify(settings.authTokenUrl),
       __AUTH_CLIENT_ID__: JSON.stringify(settings.authClientId),
       __AUTH_SCOPE__: JSON.stringify(settings.authScope),
+      __IDLE_LOCK_MINUTES__: JSON.stringify(settings.idleLockMinutes),
     },
     build: {
       outDir: path.join(here, '..', 'dist'),

@@ -7,7 +7,11 @@
 # the program apart from the development build, in build-release/:
 #
 #   make release API_BASE_URL=https://collections.example.com \
-#     AUTH_TOKEN_URL=https://login.example.com/oauth2/token AUTH_CLIENT_ID=zuvo-desk [AUTH_SCOPE=zuvo-collections]
+#     AUTH_TOKEN_URL=https://login.example.com/oauth2/token AUTH_CLIENT_ID=zuvo-desk [AUTH_SCOPE=zuvo-collections] \
+#     [IDLE_LOCK_MINUTES=15]
+#
+# Every build, development or release, signs the agent out after
+# IDLE_LOCK_MINUTES without activity: 15 unless given, 0 never.
 
 NPM ?= npm
 # The sizes the desk's script module and stylesheet must stay below.
@@ -37,13 +41,14 @@ FRONTEND_SETTINGS := build/frontend-settings.txt
 
 $(FRONTEND_SETTINGS): FORCE
 	@mkdir -p $(@D)
-	@printf 'API_BASE_URL=%s\nAUTH_TOKEN_URL=%s\nAUTH_CLIENT_ID=%s\nAUTH_SCOPE=%s\n' '$(FRONTEND_DEV_API_BASE_URL)' \
-	  '$(FRONTEND_DEV_AUTH_TOKEN_URL)' '$(AUTH_CLIENT_ID)' '$(FRONTEND_DEV_AUTH_SCOPE)' >$@.new
+	@printf 'API_BASE_URL=%s\nAUTH_TOKEN_URL=%s\nAUTH_CLIENT_ID=%s\nAUTH_SCOPE=%s\nIDLE_LOCK_MINUTES=%s\n' \
+	  '$(FRONTEND_DEV_API_BASE_URL)' '$(FRONTEND_DEV_AUTH_TOKEN_URL)' '$(AUTH_CLIENT_ID)' '$(FRONTEND_DEV_AUTH_SCOPE)' \
+	  '$(IDLE_LOCK_MINUTES)' >$@.new
 	@if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
 
 dist/index.html: $(FRONTEND_INPUTS) $(FRONTEND_SETTINGS)
 	@API_BASE_URL='$(FRONTEND_DEV_API_BASE_URL)' AUTH_TOKEN_URL='$(FRONTEND_DEV_AUTH_TOKEN_URL)' \
-	  AUTH_CLIENT_ID='$(AUTH_CLIENT_ID)' AUTH_SCOPE='$(FRONTEND_DEV_AUTH_SCOPE)' \
+	  AUTH_CLIENT_ID='$(AUTH_CLIENT_ID)' AUTH_SCOPE='$(FRONTEND_DEV_AUTH_SCOPE)' IDLE_LOCK_MINUTES='$(IDLE_LOCK_MINUTES)' \
 	  $(NPM) run --silent build -- --logLevel warn
 
 frontend-build: dist/index.html
@@ -72,7 +77,7 @@ release: deps
 	if [ -z "$(AUTH_CLIENT_ID)" ]; then echo "make release: give AUTH_CLIENT_ID, the desk's client id at that authority" >&2; missing=1; fi; \
 	[ $$missing -eq 0 ] || exit 2
 	@API_BASE_URL='$(API_BASE_URL)' AUTH_TOKEN_URL='$(AUTH_TOKEN_URL)' AUTH_CLIENT_ID='$(AUTH_CLIENT_ID)' \
-	  AUTH_SCOPE='$(AUTH_SCOPE)' $(NPM) run --silent build -- --mode release \
+	  AUTH_SCOPE='$(AUTH_SCOPE)' IDLE_LOCK_MINUTES='$(IDLE_LOCK_MINUTES)' $(NPM) run --silent build -- --mode release \
 	  --outDir '$(ROOT)/$(RELEASE_DIR)/dist' --logLevel warn
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DZUVO_DIST_DIR='$(ROOT)/$(RELEASE_DIR)/dist' \
 	  -DZUVO_SERVICE=OFF -DZUVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null

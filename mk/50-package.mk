@@ -2,7 +2,7 @@
 #
 #   make package API_BASE_URL=https://collections.bank.example \
 #     AUTH_TOKEN_URL=https://login.bank.example/oauth2/token AUTH_CLIENT_ID=zuvo-agent [AUTH_SCOPE=…] \
-#     [SCREENSHOT_URL=https://intranet.bank.example/zuvo/desk.png]
+#     [IDLE_LOCK_MINUTES=…] [SCREENSHOT_URL=https://intranet.bank.example/zuvo/desk.png]
 #
 # builds the release of the desk with `make release` (which needs the same
 # settings: the https origin of the bank's Collections service, the https
@@ -41,7 +41,7 @@ package:
 	  echo "make package: give the release settings explicitly; missing: $(package_missing)" >&2; \
 	  echo "  API_BASE_URL    the https origin of the Collections service" >&2; \
 	  echo "  AUTH_TOKEN_URL  the https token endpoint of the bank's OAuth 2.0 authority" >&2; \
-	  echo "  AUTH_CLIENT_ID  the desk's client id at that authority (AUTH_SCOPE optional)" >&2; \
+	  echo "  AUTH_CLIENT_ID  the desk's client id at that authority (AUTH_SCOPE and IDLE_LOCK_MINUTES optional)" >&2; \
 	  exit 2; \
 	fi
 	@$(MAKE) --no-print-directory release

@@ -15,6 +15,7 @@ describe('readBuildSettings', () => {
       authTokenUrl: DEV_AUTH_TOKEN_URL,
       authClientId: '',
       authScope: 'zuvo-collections',
+      idleLockMinutes: 15,
     });
   });
 
@@ -27,6 +28,7 @@ describe('readBuildSettings', () => {
       authTokenUrl: TOKEN,
       authClientId: 'zuvo-desk',
       authScope: scope,
+      idleLockMinutes: 15,
     });
   });
 
@@ -37,6 +39,25 @@ describe('readBuildSettings', () => {
   ])('accepts %s', (_what, env) => {
     expect(() => readBuildSettings(env, development)).not.toThrow();
   });
+
+  it.each([
+    ['0, no lock', '0', 0],
+    ['5', '5', 5],
+    ['a day', '1440', 1440],
+    ['an empty value, the default', '', 15],
+  ])('takes IDLE_LOCK_MINUTES of %s in a development and a release build', (_what, value, minutes) => {
+    expect(readBuildSettings({ IDLE_LOCK_MINUTES: value }, development).idleLockMinutes).toBe(minutes);
+    expect(readBuildSettings({ ...RELEASE, IDLE_LOCK_MINUTES: value }, release).idleLockMinutes).toBe(minutes);
+  });
+
+  it.each(['-5', '1.5', '15.0', ' 15', '15 ', '1e3', '0x10', 'fifteen', '1441', '99999999999999999999999', '١٥'])(
+    'refuses IDLE_LOCK_MINUTES %j, naming the setting and what it takes',
+    (value) => {
+      expect(() => readBuildSettings({ IDLE_LOCK_MINUTES: value }, development)).toThrow(
+        /^IDLE_LOCK_MINUTES ".*" must be a whole number of minutes from 0 \(no lock\) to 1440/,
+      );
+    },
+  );
 
   it.each([
     ['no service address', { ...RELEASE, API_BASE_URL: undefined }, release, /release build needs API_BASE_URL/],

@@ -4,6 +4,8 @@
 //   AUTH_TOKEN_URL   the token endpoint of the sign-in authority (OAuth 2.0)
 //   AUTH_CLIENT_ID   the desk's client id at that authority
 //   AUTH_SCOPE       the scope the desk asks for, space-separated
+//   IDLE_LOCK_MINUTES  minutes without activity after which the desk ends the
+//                    sign-in, 15 in every build unless given; 0 never
 // A development build falls back to the local service and the demo authority
 // that `make run` starts; a release build needs the first three given.
 import { apiBaseUrlProblem, tokenUrlProblem } from '../src/client/base-url.ts';
@@ -14,12 +16,17 @@ export const DEV_AUTH_TOKEN_URL = 'http://127.0.0.1:8789/api/oidc/token';
 // public client, so the development desk names none.
 export const DEV_AUTH_CLIENT_ID = '';
 export const DEV_AUTH_SCOPE = 'zuvo-collections';
+// PCI DSS 8.2.8: a new sign-in after at most 15 minutes idle.
+export const DEFAULT_IDLE_LOCK_MINUTES = 15;
+/** The longest idle spell a build may allow: a day. */
+export const MAX_IDLE_LOCK_MINUTES = 24 * 60;
 
 export interface BuildSettings {
   apiBaseUrl: string;
   authTokenUrl: string;
   authClientId: string;
   authScope: string;
+  idleLockMinutes: number;
 }
 
 export interface BuildContext {
@@ -69,5 +76,19 @@ export function readBuildSettings(env: Env, context: BuildContext): BuildSetting
   if (authScope !== '' && !SCOPE.test(authScope)) {
     refuse(`AUTH_SCOPE ${JSON.stringify(authScope)} must be scope names of printable ASCII (no " or \\), one blank apart`);
   }
-  return { apiBaseUrl, authTokenUrl, authClientId, authScope };
+  return { apiBaseUrl, authTokenUrl, authClientId, authScope, idleLockMinutes: idleLockMinutes(env) };
+}
+
+/** The idle limit given, or the default in any build. */
+function idleLockMinutes(env: Env): number {
+  const value = env.IDLE_LOCK_MINUTES;
+  if (value === undefined || value === '') return DEFAULT_IDLE_LOCK_MINUTES;
+  const minutes = /^\d+$/.test(value) ? Number(value) : NaN;
+  if (!(minutes <= MAX_IDLE_LOCK_MINUTES)) {
+    refuse(
+      `IDLE_LOCK_MINUTES ${JSON.stringify(value)} must be a whole number of minutes from 0 (no lock) ` +
+        `to ${MAX_IDLE_LOCK_MINUTES} (a day), such as ${DEFAULT_IDLE_LOCK_MINUTES}`,
+    );
+  }
+  return minutes;
 }

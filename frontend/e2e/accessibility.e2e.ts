@@ -1,11 +1,24 @@
 // The desk for an agent who works from the keyboard or with a screen reader,
 // in Chromium: where the focus lands, what each field and group is called,
-// which notes are announced, and axe-core's verdict on the screens. The
+// which notes are announced (from live regions already on the page when the
+// note arrives), and axe-core's verdict on the screens. The
 // steps share one page and run in order.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe-check';
-import { findInvoice, openSignIn, recordButton, signInToDesk, standIn, waitForText } from './desk-page';
+import {
+  DEMO_USER,
+  card,
+  emptyRegion,
+  findInvoice,
+  openSignIn,
+  recordButton,
+  regionHolds,
+  signIn,
+  signInToDesk,
+  standIn,
+  waitForText,
+} from './desk-page';
 
 let page: Page;
 let closeBrowser: () => Promise<void>;
@@ -34,6 +47,13 @@ describe('the desk from the keyboard and through a screen reader', () => {
     expect(await seriousViolations(page)).toEqual([]);
   });
 
+  it('announces the sign-in note from a region that was on the page before it', async () => {
+    const region = await emptyRegion(page.getByRole('status'));
+    await signIn(page, DEMO_USER, 'not the password');
+    await regionHolds(page, region, 'User name or password not recognised.');
+    expect(await seriousViolations(page)).toEqual([]);
+  });
+
   it('puts the focus in the lookup field after sign-in, under a name of its own', async () => {
     await signInToDesk(page);
     await waitForText(page, '0 payments collected by e.kpodo.');
@@ -45,15 +65,17 @@ describe('the desk from the keyboard and through a screen reader', () => {
     expect(await group.getByRole('button').allTextContents()).toEqual(['Cash', 'Card', 'Mobile Money']);
   });
 
-  it('announces the lookup note, the reprint note and the connection badge', async () => {
+  it('announces the lookup note, the reprint note and the connection badge from regions there before them', async () => {
+    const lookupRegion = await emptyRegion(card(page, 'Invoice Lookup').getByRole('status'));
+    const reprintRegion = await emptyRegion(card(page, 'Receipt').getByRole('status'));
     await lookupByName().fill('P-404');
     await lookupByName().press('Enter');
-    await waitForText(page, 'No invoice matches P-404');
+    await regionHolds(page, lookupRegion, 'No invoice matches P-404');
     expect(await page.getByRole('status').filter({ hasText: 'No invoice matches P-404' }).count()).toBe(1);
 
     await page.getByLabel('Reprint by reference').fill('TXN-404');
     await page.getByLabel('Reprint by reference').press('Enter');
-    await waitForText(page, 'No transaction with reference TXN-404');
+    await regionHolds(page, reprintRegion, 'No transaction with reference TXN-404');
     expect(await page.getByRole('status').filter({ hasText: 'No transaction with reference TXN-404' }).count()).toBe(1);
 
     expect(await page.locator('header').getByRole('status').textContent()).toBe('Local server connected');
@@ -74,13 +96,14 @@ describe('the desk from the keyboard and through a screen reader', () => {
     expect(await seriousViolations(page)).toEqual([]);
   });
 
-  it('after a payment that fails keeps the focus on the record button, to press again', async () => {
+  it('after a payment that fails announces why and keeps the focus on the record button, to press again', async () => {
     await findInvoice(page, 'P-00912', 'Kofi Boateng');
+    const region = await emptyRegion(card(page, 'Invoice Lookup').getByRole('status'));
     await standIn('answering', { answering: false });
     try {
       await recordButton(page).focus();
       await page.keyboard.press('Enter');
-      await waitForText(page, 'Failed to fetch');
+      await regionHolds(page, region, 'Failed to fetch');
       await page.waitForFunction(() => document.activeElement?.textContent === 'Record Payment', undefined, {
         timeout: 5_000,
       });

@@ -1,6 +1,6 @@
 // Steps an agent takes on the desk, written once for every journey.
-import type { Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, inject } from 'vitest';
+import type { ElementHandle, Locator, Page } from 'playwright-core';
+import { afterAll, beforeAll, expect, inject } from 'vitest';
 import { controlStandIn, readService, startBrowser, type StandInState } from './support/index.mjs';
 
 /** The demo agent the stand-in authority lets in. */
@@ -19,12 +19,18 @@ export const serviceRead = (path: string): Promise<unknown> =>
 
 /**
  * A fresh browser on the sign-in screen, with the stand-in's data reset
- * (`data` sizes the shift and the like).
+ * (`data` sizes the shift and the like); `beforeLoad` readies the page before
+ * the document loads (installs a clock, say).
  */
-export async function openSignIn(viewport = { width: 1280, height: 860 }, data: StandInBody = {}) {
+export async function openSignIn(
+  viewport = { width: 1280, height: 860 },
+  data: StandInBody = {},
+  beforeLoad?: (page: Page) => Promise<void>,
+) {
   await standIn('reset', data);
   const browser = await startBrowser(viewport);
   const page = await browser.context.newPage();
+  await beforeLoad?.(page);
   await page.goto(inject('pageUrl'));
   await page.getByLabel('Username').waitFor();
   return { page, close: browser.close };
@@ -95,4 +101,24 @@ export async function shiftRows(page: Page): Promise<string[][]> {
 
 export async function waitForText(scope: Page | Locator, text: string) {
   await scope.getByText(text, { exact: true }).first().waitFor();
+}
+
+/**
+ * The one live region `region` finds, checked to be on the page and empty
+ * before its note arrives, and held as that very element.
+ */
+export async function emptyRegion(region: Locator): Promise<ElementHandle<Element>> {
+  expect(await region.count()).toBe(1);
+  const handle = (await region.elementHandle())!;
+  expect(await handle.evaluate((node) => node.childNodes.length)).toBe(0);
+  return handle;
+}
+
+/** Waits until the region held since before its note holds `note`, with nothing else in it live. */
+export async function regionHolds(page: Page, region: ElementHandle<Element>, note: string) {
+  await page.waitForFunction(({ node, text }) => node.isConnected && node.textContent === text, {
+    node: region,
+    text: note,
+  });
+  expect(await region.evaluate((node) => node.querySelectorAll('[role], [aria-live]').length)).toBe(0);
 }

@@ -1,7 +1,7 @@
 // What the agent sees, measured in Chromium: sizes, colours, the receipt's
 // monospaced alignment and the two-column layout, read from computed styles
 // of the built stylesheet rather than from class names.
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   card,
@@ -131,5 +131,29 @@ describe('the desk as drawn', () => {
     const beside = Math.abs(lookup!.y - receipt!.y) < 1 && receipt!.x > lookup!.x + lookup!.width;
     expect(beside ? 'beside' : 'below').toBe(where);
     await page.setViewportSize({ width: 1280, height: 860 });
+  });
+
+  it('gives an empty note region no room, and a note or the invoice 1rem below the search row', async () => {
+    const bottom = async (target: Locator) => {
+      const box = (await target.boundingBox())!;
+      return box.y + box.height;
+    };
+    const top = async (target: Locator) => (await target.boundingBox())!.y;
+    const lookupContent = card(page, 'Invoice Lookup').locator('[data-slot="card-content"]');
+    const searchRow = lookupField(page).locator('..');
+    const reprintRow = page.getByLabel('Reprint by reference').locator('..');
+    expect(await lookupContent.getByRole('status').count()).toBe(1);
+    expect(await bottom(lookupContent)).toBeCloseTo(await bottom(searchRow), 1);
+    expect(await bottom(reprintRow.locator('..'))).toBeCloseTo(await bottom(reprintRow), 1);
+
+    await lookupField(page).fill('P-404');
+    await lookupField(page).press('Enter');
+    await waitForText(page, 'No invoice matches P-404');
+    const note = lookupContent.getByText('No invoice matches P-404', { exact: true });
+    expect((await top(note)) - (await bottom(searchRow))).toBeCloseTo(16, 1);
+
+    await findInvoice(page, 'INV-2024-00847', 'Ama Mensah');
+    const invoiceBox = lookupContent.locator(':scope > :last-child');
+    expect((await top(invoiceBox)) - (await bottom(searchRow))).toBeCloseTo(16, 1);
   });
 });

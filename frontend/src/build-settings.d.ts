@@ -4,6 +4,7 @@ declare global {
   const __AUTH_TOKEN_URL__: string;
   const __AUTH_CLIENT_ID__: string;
   const __AUTH_SCOPE__: string;
+  const __IDLE_LOCK_MINUTES__: number;
 }
 
 export {};

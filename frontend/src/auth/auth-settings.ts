@@ -13,3 +13,6 @@ export const AUTH_SETTINGS: AuthSettings = {
   clientId: __AUTH_CLIENT_ID__,
   scope: __AUTH_SCOPE__,
 };
+
+/** Minutes without activity after which the desk ends the sign-in; 0 never does. */
+export const IDLE_LOCK_MINUTES: number = __IDLE_LOCK_MINUTES__;

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { IDLE_LOCK_MINUTES } from '@/auth/auth-settings';
 import { beginSession, endSession } from '@/auth/session-token';
 import type { TokenGrant } from '@/auth/token-grant';
 import { SignInEndedError } from '@/client/api-request';
@@ -16,10 +17,11 @@ import { paymentAmount } from './payment/payment-amount';
 import { type PaymentAttempt, paymentAttempt } from './payment/payment-attempt';
 import { ReceiptCard } from './receipt/receipt-card';
 import { ShiftCard } from './shift/shift-card';
-import { SIGN_IN_NOTES } from './sign-in/sign-in-notes';
+import { SIGN_IN_NOTES, idleNote } from './sign-in/sign-in-notes';
 import { SignInScreen } from './sign-in/sign-in-screen';
 import { TurnCounter } from './turn-counter';
 import { useFocusAfterRecording } from './use-focus-after-recording';
+import { useIdleLock } from './use-idle-lock';
 import { useStableHandler } from './use-stable-handler';
 
 const SUBTITLE = 'Agent Desktop — Collection Point';
@@ -73,7 +75,7 @@ export function AgentDesk() {
 
   function signIn(name: string, grant: TokenGrant) {
     deskSession.current += 1;
-    beginSession(grant, () => signInEnded());
+    beginSession(grant, () => endSignIn(SIGN_IN_NOTES.ended));
     signedInAs.current = name;
     setSignInNotice('');
     setAgentName(name);
@@ -91,11 +93,16 @@ export function AgentDesk() {
     setAgentName(null);
   }
 
-  // The token's renewal failed or the service refused it: as "Sign out", with a note saying why.
-  function signInEnded() {
+  // The token's renewal failed, the service refused it, or the desk was left
+  // alone too long: as "Sign out", with a note saying why.
+  function endSignIn(notice: string) {
     signOut();
-    setSignInNotice(SIGN_IN_NOTES.ended);
+    setSignInNotice(notice);
   }
+
+  // A desk left alone signs out, as "Sign out" does, once what the agent
+  // waits for has come back.
+  const idleLock = useIdleLock(agentName !== null, IDLE_LOCK_MINUTES, () => endSignIn(idleNote(IDLE_LOCK_MINUTES)));
 
   // A token outlives no desk: a renewal planned for it is cancelled with it.
   useEffect(() => endSession, []);
@@ -212,9 +219,9 @@ export function AgentDesk() {
   // Memoised cards are redrawn only when what they show changes, not on every
   // answer or keystroke elsewhere on the desk.
   const onSignOut = useStableHandler(signOut);
-  const onLookup = useStableHandler(() => void lookupInvoice());
-  const onRecord = useStableHandler(() => void submitPayment());
-  const onReprint = useStableHandler(() => void reprintReceipt());
+  const onLookup = useStableHandler(() => void idleLock.whileWaiting(lookupInvoice));
+  const onRecord = useStableHandler(() => void idleLock.whileWaiting(submitPayment));
+  const onReprint = useStableHandler(() => void idleLock.whileWaiting(reprintReceipt));
 
   if (agentName === null) {
     return (

@@ -1,7 +1,7 @@
 // The desk against a fake network: the token authority and the Collections
 // service answer through one fetch stand-in that records every request, so
 // the tests see what the desk sends where, in which order and with which token.
-import { render, screen, waitFor } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AgentDesk } from './agent-desk';
@@ -16,9 +16,20 @@ import {
 } from './test-support/desk-harness';
 import { DESK_TEST_MS } from '@/test-limits';
 
+// The idle limit the desk is built with, 15 unless a test sets another.
+const idleLimit = vi.hoisted(() => ({ minutes: 15 }));
+vi.mock('@/auth/auth-settings', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/auth/auth-settings')>()),
+  get IDLE_LOCK_MINUTES() {
+    return idleLimit.minutes;
+  },
+}));
+
 const TOKEN_URL = 'https://login.test/oauth2/token';
 const SERVICE = 'https://collections.test';
 const ENDED = 'Your sign-in has ended. Sign in again to continue.';
+const IDLE = 'Signed out after 15 minutes without activity. Sign in to go on.';
+const MINUTE = 60_000;
 // Form separators, a blank and text beyond ASCII: it must not show up in any
 // form, raw or encoded, anywhere but the token request.
 const PASSWORD = 'Pa$$ w0rd&=+Ɛ';
@@ -79,6 +90,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
+  idleLimit.minutes = 15;
 });
 
 const serviceCalls = () => sent.filter((r) => r.url.startsWith(SERVICE));
@@ -303,6 +315,134 @@ describe('AgentDesk signing in at the token authority', { timeout: DESK_TEST_MS 
       expect(serviceCalls().at(-1)!.headers.authorization).toBe('Bearer T1');
       await vi.advanceTimersByTimeAsync(3_600_000);
       expect(tokenCalls()).toHaveLength(3);
+    });
+  });
+  describe('idle lock', () => {
+    beforeEach(() => {
+      // The wall clock is faked with the timers: the lock reads it.
+      vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    });
+
+    /** A key press now: the idle spell starts here. */
+    const keyPress = () => fireEvent.keyDown(lookupField(), { key: 'Shift' });
+    // Real time runs beside the fake clock; this margin is far more than a step of a test takes.
+    const MARGIN_MS = 5_000;
+
+    it('after 15 minutes without activity forgets the token and its renewal, says why, and keeps the desk', async () => {
+      grants.push(() => json({ access_token: 'FIRST', refresh_token: 'R1', expires_in: 3600 }));
+      const user = await openDesk();
+      await fillDesk(user);
+      keyPress();
+      await vi.advanceTimersByTimeAsync(15 * MINUTE - MARGIN_MS);
+      expect(header()).toBeInTheDocument();
+      await vi.advanceTimersByTimeAsync(MARGIN_MS);
+      expect(await screen.findByText(IDLE)).toBeInTheDocument();
+      expect(header()).not.toBeInTheDocument();
+      expect(screen.getByLabelText('Password')).toHaveValue('');
+      // The renewal planned for the forgotten token is never sent.
+      await vi.advanceTimersByTimeAsync(60 * MINUTE);
+      expect(tokenCalls()).toHaveLength(1);
+
+      const before = serviceCalls().length;
+      await signIn(user, 'e.kpodo', PASSWORD);
+      await screen.findByRole('banner');
+      await waitFor(() => expect(serviceCalls()).toHaveLength(before + 1));
+      await user.clear(screen.getByLabelText('Reprint by reference'));
+      expectDeskAsFilled();
+      expect(serviceCalls().at(-1)!.headers.authorization).toBe('Bearer T1');
+    });
+
+    it('does not count the token’s renewal as activity', async () => {
+      grants.push(() => json({ access_token: 'FIRST', refresh_token: 'R1', expires_in: 600 }));
+      await openDesk();
+      keyPress();
+      await vi.advanceTimersByTimeAsync(10 * MINUTE);
+      await waitFor(() => expect(tokenCalls()).toHaveLength(2));
+      await vi.advanceTimersByTimeAsync(5 * MINUTE);
+      expect(await screen.findByText(IDLE)).toBeInTheDocument();
+    });
+
+    it('counts from the last key press or pointer action', async () => {
+      await openDesk();
+      keyPress();
+      await vi.advanceTimersByTimeAsync(10 * MINUTE);
+      fireEvent.pointerDown(screen.getByRole('button', { name: 'Card' }));
+      await vi.advanceTimersByTimeAsync(10 * MINUTE);
+      keyPress();
+      await vi.advanceTimersByTimeAsync(15 * MINUTE - MARGIN_MS);
+      expect(header()).toBeInTheDocument();
+      await vi.advanceTimersByTimeAsync(MARGIN_MS);
+      expect(await screen.findByText(IDLE)).toBeInTheDocument();
+    });
+
+    it.each<[string, string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>, () => Promise<void>]>([
+      [
+        'a lookup',
+        'GET /api/invoices/',
+        (user) => user.type(lookupField(), 'INV-2024-00847{Enter}'),
+        async () => {
+          expect(screen.getByText('INV-2024-00847 · Unpaid')).toBeInTheDocument();
+        },
+      ],
+      [
+        'a reprint',
+        'GET /api/transactions/',
+        (user) => user.type(screen.getByLabelText('Reprint by reference'), 'TXN-00007{Enter}'),
+        () => receiptShows('TXN-00007'),
+      ],
+      [
+        'a payment',
+        'POST /api/transactions',
+        async (user) => {
+          await user.type(lookupField(), 'INV-2024-00847{Enter}');
+          await screen.findByText('Ama Mensah');
+          await user.click(recordButton());
+        },
+        async () => {
+          await receiptShows('TXN-00042');
+          expect(screen.getByText('1 payment collected by e.kpodo.')).toBeInTheDocument();
+        },
+      ],
+    ])('waits for %s under way, and locks once its answer is on the desk', async (_what, held, act, applied) => {
+      const user = await openDesk();
+      let release!: () => void;
+      const answered = new Promise<void>((resolve) => (release = resolve));
+      service = async (request) => {
+        if (!`${request.method} ${request.url.slice(SERVICE.length)}`.startsWith(held)) {
+          if (request.method === 'GET' && request.url === `${SERVICE}/api/transactions`) {
+            return json([transaction({ id: 'TXN-00042' })]);
+          }
+          return defaultService(request);
+        }
+        await answered;
+        return defaultService(request);
+      };
+      await act(user);
+      await vi.advanceTimersByTimeAsync(40 * MINUTE);
+      expect(header()).toBeInTheDocument();
+      release();
+      expect(await screen.findByText(IDLE)).toBeInTheDocument();
+
+      await signIn(user, 'e.kpodo', PASSWORD);
+      await screen.findByRole('banner');
+      await applied();
+    });
+
+    it('never locks when built with 0 minutes', async () => {
+      idleLimit.minutes = 0;
+      await openDesk();
+      await vi.advanceTimersByTimeAsync(8 * 60 * MINUTE);
+      expect(header()).toBeInTheDocument();
+    });
+
+    it('says 1 minute, not 1 minutes, for a desk built with a limit of 1', async () => {
+      idleLimit.minutes = 1;
+      await openDesk();
+      keyPress();
+      await vi.advanceTimersByTimeAsync(MINUTE);
+      expect(
+        await screen.findByText('Signed out after 1 minute without activity. Sign in to go on.'),
+      ).toBeInTheDocument();
     });
   });
 });

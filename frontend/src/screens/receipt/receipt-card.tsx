@@ -2,6 +2,7 @@ import { memo } from 'react';
 import type { Transaction } from '@/client/records';
 import { Printer } from '@/glyphs';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
+import { AnnouncedNote } from '../announced-note';
 import { isBlank } from '../blank-text';
 import { onEnter } from '../enter-key';
 import { receiptText } from './receipt-text';
@@ -43,11 +44,7 @@ export const ReceiptCard = memo(function ReceiptCard(props: ReceiptCardProps) {
               Reprint
             </Button>
           </div>
-          {reprintMessage !== '' && (
-            <p className="text-sm text-slate-500 wrap-anywhere" role="status">
-              {reprintMessage}
-            </p>
-          )}
+          <AnnouncedNote text={reprintMessage} className="wrap-anywhere" />
         </div>
         {currentReceipt !== null ? (
           <div className="receipt rounded-lg border bg-slate-50 p-4 text-slate-800">{receiptText(currentReceipt)}</div>

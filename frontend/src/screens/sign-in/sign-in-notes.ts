@@ -10,6 +10,11 @@ export const SIGN_IN_NOTES = {
   ended: 'Your sign-in has ended. Sign in again to continue.',
 } as const;
 
+/** The note for a sign-in the desk ended after `minutes` without activity. */
+export function idleNote(minutes: number): string {
+  return `Signed out after ${minutes} minute${minutes === 1 ? '' : 's'} without activity. Sign in to go on.`;
+}
+
 /** The note for an authority that answered with a status the desk cannot act on. */
 export function failedNote(status: number): string {
   return `The sign-in service could not sign you in (error ${status}). Try again shortly.`;

@@ -1,10 +1,10 @@
-import { render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { deferred, signIn } from '../test-support/desk-harness';
 import type { CredentialCheck } from '@/auth/credential-check';
 import type { GrantOutcome } from '@/auth/token-grant';
-import { SignInScreen } from './sign-in-screen';
+import { OPENING_NOTE_DELAY_MS, SignInScreen } from './sign-in-screen';
 import { DESK_TEST_MS } from '@/test-limits';
 
 const ACCEPTED: GrantOutcome = { kind: 'accepted', grant: { accessToken: 'opaque-token-1' } };
@@ -27,6 +27,10 @@ function showScreen(credentialCheck: CredentialCheck, notice?: string) {
   );
   return { user: userEvent.setup({ delay: null }), onSignIn };
 }
+
+afterEach(() => {
+  vi.useRealTimers();
+});
 
 const signInButton = () => screen.getByRole('button', { name: 'Sign in as Collection Agent' });
 
@@ -81,7 +85,7 @@ describe('SignInScreen', { timeout: DESK_TEST_MS }, () => {
     const { user, onSignIn } = showScreen(() => answer.promise);
     await signIn(user, 'nobody');
     expect(screen.getByRole('status')).toHaveTextContent('Checking credentials…');
-    expect(screen.getByRole('status')).toHaveClass('text-sm', 'text-slate-500');
+    expect(screen.getByText('Checking credentials…')).toHaveClass('text-sm', 'text-slate-500');
     expect(signInButton()).toBeEnabled();
     answer.resolve(REFUSED);
     expect(await screen.findByText('User name or password not recognised.')).toBeInTheDocument();
@@ -111,17 +115,43 @@ describe('SignInScreen', { timeout: DESK_TEST_MS }, () => {
     const check = () => (outcome instanceof Error ? Promise.reject(outcome) : Promise.resolve(outcome));
     const { user, onSignIn } = showScreen(check);
     await signIn(user, 'e.kpodo', 'pass-typed-once');
-    expect(await screen.findByText(note)).toHaveAttribute('role', 'status');
+    await screen.findByText(note);
+    expect(screen.getByRole('status')).toHaveTextContent(note);
     expect(screen.getByLabelText('Password')).toHaveValue('');
     expect(screen.getByLabelText('Username')).toHaveValue('e.kpodo');
     expect(onSignIn).not.toHaveBeenCalled();
   });
 
-  it('shows the note it is given from the start, until the next attempt', async () => {
+  it('keeps its note in one live region that is on the page, empty, before the first note arrives', async () => {
+    const answer = deferred<GrantOutcome>();
+    const { user } = showScreen(() => answer.promise);
+    const region = screen.getByRole('status');
+    expect(region).toBeEmptyDOMElement();
+    await signIn(user, 'e.kpodo');
+    expect(region).toHaveTextContent('Checking credentials…');
+    answer.resolve(REFUSED);
+    await screen.findByText('User name or password not recognised.');
+    expect(screen.getByRole('status')).toBe(region);
+    expect(region.querySelectorAll('[role], [aria-live]')).toHaveLength(0);
+  });
+
+  it('writes the note it opens with into its region after the region is on the page, until the next attempt', async () => {
     const answer = deferred<GrantOutcome>();
     const { user } = showScreen(() => answer.promise, 'Your sign-in has ended. Sign in again to continue.');
-    expect(screen.getByRole('status')).toHaveTextContent('Your sign-in has ended. Sign in again to continue.');
+    const region = screen.getByRole('status');
+    expect(region).toBeEmptyDOMElement();
+    await waitFor(() => expect(region).toHaveTextContent('Your sign-in has ended. Sign in again to continue.'));
     await signIn(user, 'e.kpodo');
+    expect(region).toHaveTextContent('Checking credentials…');
+  });
+
+  it('lets an attempt begun before the opening note is written keep its own note', async () => {
+    // Only the page's timers stand still, so the press surely comes before the note.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const answer = deferred<GrantOutcome>();
+    showScreen(() => answer.promise, 'Your sign-in has ended. Sign in again to continue.');
+    act(() => fireEvent.click(signInButton()));
+    await act(() => vi.advanceTimersByTimeAsync(OPENING_NOTE_DELAY_MS * 2));
     expect(screen.getByRole('status')).toHaveTextContent('Checking credentials…');
   });
 

@@ -1,11 +1,17 @@
-import { useState, type FormEvent } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import { agentNameFor } from '@/auth/agent-name';
 import { verifyCredentials, type CredentialCheck } from '@/auth/credential-check';
 import type { TokenGrant } from '@/auth/token-grant';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from '@/kit';
 import { Landmark, LogIn } from '@/glyphs';
+import { AnnouncedNote } from '../announced-note';
 import { TurnCounter } from '../turn-counter';
 import { SIGN_IN_NOTES, outcomeNote } from './sign-in-notes';
+
+// Screen readers can miss a note written into a live region in the same
+// moment the region is put on the page, so the note the screen opens with
+// follows its empty region after this long.
+export const OPENING_NOTE_DELAY_MS = 100;
 
 export interface SignInScreenProps {
   /** The line under the bank's name. */
@@ -16,7 +22,7 @@ export interface SignInScreenProps {
   fallbackName: string;
   /** Called once, with the agent name and the token granted, when the check accepts. */
   onSignIn: (agentName: string, grant: TokenGrant) => void;
-  /** A note to show from the start, such as why the agent is asked to sign in again. */
+  /** A note to show on opening, such as why the agent is asked to sign in again. */
   notice?: string;
   /** The credential check; the sign-in authority the document was built for unless a test passes its own. */
   credentialCheck?: CredentialCheck;
@@ -33,8 +39,15 @@ export function SignInScreen({
 }: SignInScreenProps) {
   const [userName, setUserName] = useState('');
   const [password, setPassword] = useState('');
-  const [note, setNote] = useState(notice);
+  const [note, setNote] = useState('');
   const [attempts] = useState(() => new TurnCounter());
+
+  useEffect(() => {
+    if (notice === '') return;
+    // An attempt begun meanwhile has a note of its own, which stays.
+    const timer = setTimeout(() => setNote((shown) => (shown === '' ? notice : shown)), OPENING_NOTE_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [notice]);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -88,11 +101,7 @@ export function SignInScreen({
                 onChange={(event) => setPassword(event.target.value)}
               />
             </div>
-            {note !== '' && (
-              <p className="text-sm text-slate-500" role="status">
-                {note}
-              </p>
-            )}
+            <AnnouncedNote text={note} />
             <Button type="submit" className="w-full">
               <LogIn className="size-4" />
               Sign in as {role}
