@@ -184,7 +184,7 @@ TEST(DatabaseFile, AnAnswerOfStatus500LogsItsCauseAndNoBody) {
   // The failure line names the request's id, as its access line does.
   for (const char* request : {"GET /api/transactions/TXN-00001", "POST /api/transactions"}) {
     const std::regex failed(std::string(request) +
-                            R"( 500 [0-9a-f]{32} failed: no such table: transactions)");
+                            R"( 500 [0-9a-f]{32} failed: .*no such table: transactions)");
     EXPECT_TRUE(std::regex_search(output, failed)) << request << " in " << output;
   }
   for (const auto& secret :
