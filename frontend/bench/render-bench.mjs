@@ -26,7 +26,7 @@
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
 /* global process, console -- this script runs under node */
-/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel -- instrument() runs inside the page */
+/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel, setTimeout -- instrument() and settle() run inside the page */
 
 const SHIFTS = [2000, 10000];
 const CYCLE_SHIFT = 10000;
@@ -129,8 +129,7 @@ async function payOnce(page) {
 /** Two painted frames, so that what a change set off has been drawn. */
 const settle = (/** @type {import('playwright-core').Page} */ page) =>
   page.evaluate(
-    () =>
-      new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))),
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))),
   );
 
 const median = (/** @type {number[]} */ values) => {
@@ -224,7 +223,8 @@ async function cycleCost(page, serviceUrl, pageUrl, rows) {
       cycles.style.push(spent('RecalcStyleDuration'));
       cycles.layout.push(spent('LayoutDuration'));
     }
-    for (const key of /** @type {const} */ (['task', 'script', 'style', 'layout'])) figures[key].push(median(cycles[key]));
+    for (const key of /** @type {const} */ (['task', 'script', 'style', 'layout']))
+      figures[key].push(median(cycles[key]));
   }
   await session.detach();
   report(`one lookup-and-payment cycle with ${rows} rows: main-thread busy time`, figures.task);

@@ -21,9 +21,13 @@ export const serviceRead = (path: string): Promise<unknown> =>
  * A fresh browser on the sign-in screen, with the stand-in's data reset
  * (`data` sizes the shift and the like).
  */
-export async function openSignIn(viewport = { width: 1280, height: 860 }, data: StandInBody = {}) {
+export async function openSignIn(
+  viewport = { width: 1280, height: 860 },
+  data: StandInBody = {},
+  browserOptions: Parameters<typeof startBrowser>[1] = {},
+) {
   await standIn('reset', data);
-  const browser = await startBrowser(viewport);
+  const browser = await startBrowser(viewport, browserOptions);
   const page = await browser.context.newPage();
   await page.goto(inject('pageUrl'));
   await page.getByLabel('Username').waitFor();
