@@ -1,9 +1,10 @@
 // A shift of 2,000 payments in Chromium: the desk can be used while the list
 // is still being drawn, every row of the agent's ends up in the table in the
 // order the service lists them (newest first), and the list fetched after a
-// payment shows the new row on top of all the others. Then a shift of 10,000,
-// whose last row, far below the window and never drawn on screen, is still
-// in the accessibility tree and found by the browser's find.
+// payment shows the new row on top of all the others; every row, drawn on
+// screen or not, is in the accessibility tree. Then a shift of 10,000, whose
+// last row, far below the window and never drawn on screen, is in the page
+// and found by the browser's find.
 import type { CDPSession, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -43,14 +44,24 @@ async function listedPatients(): Promise<string[]> {
 }
 
 const drawnRows = () => page.locator('[data-slot="table-body"] tr').count();
+/** Waits until the table holds `count` rows, for at most `timeout` ms (DRAW_WAIT_MS unless given). */
 const allDrawn = (count: number, timeout?: number) =>
   page.waitForFunction((rows) => document.querySelectorAll('[data-slot="table-body"] tr').length === rows, count, {
     polling: 500,
     timeout,
   });
 
+/** The nodes of the page's accessibility tree, as the browser keeps it for a screen reader, that have `role`. */
+async function axNodes(session: CDPSession, role: string, accessibleName?: string) {
+  const { root } = await session.send('DOM.getDocument', { depth: 0 });
+  const { nodes } = await session.send('Accessibility.queryAXTree', { nodeId: root.nodeId, role, accessibleName });
+  return nodes.filter((node) => !node.ignored);
+}
+
 describe('a long shift in the browser', () => {
-  pageOverShift({ shift: SHIFT });
+  // A browser that keeps its accessibility tree from the start, as it does
+  // while a screen reader runs (and so draws a good deal slower).
+  pageOverShift({ shift: SHIFT }, { accessibility: true });
 
   it('looks up an invoice while the list is drawn, then lists every payment in order', async () => {
     const patients = await listedPatients();
@@ -70,52 +81,46 @@ describe('a long shift in the browser', () => {
     expect(rows).toHaveLength(before + 1);
     expect(rows[0]!.slice(1)).toEqual(['Ama Mensah', 'Cash', 'GHS 150.00', '✓ Synced']);
   });
+
+  it('keeps every row, on screen or off it, in the accessibility tree', async () => {
+    const rows = await drawnRows();
+    const last = page.locator('[data-slot="table-body"] tr').last();
+    const time = await last.evaluate((row: HTMLTableRowElement) => row.cells[0]?.textContent ?? '');
+    expect(await last.evaluate((row) => row.getBoundingClientRect().top > 10 * window.innerHeight)).toBe(true);
+    const session = await page.context().newCDPSession(page);
+    try {
+      // The header row and every payment's row.
+      expect(await axNodes(session, 'row')).toHaveLength(rows + 1);
+      expect((await axNodes(session, 'cell', time)).length).toBeGreaterThan(0);
+    } finally {
+      await session.detach();
+    }
+  });
 });
 
-/** The nodes of the page's accessibility tree, as the browser keeps it for a screen reader, that have `role`. */
-async function axNodes(session: CDPSession, role: string, accessibleName?: string) {
-  const { root } = await session.send('DOM.getDocument', { depth: 0 });
-  const { nodes } = await session.send('Accessibility.queryAXTree', { nodeId: root.nodeId, role, accessibleName });
-  return nodes.filter((node) => !node.ignored);
-}
-
 describe('a shift of 10,000 payments in the browser', () => {
-  // Every payment the demo agent's, so that the last row is the 10,000th; a
-  // browser that keeps its accessibility tree from the start, as it does
-  // while a screen reader runs, and so draws a good deal slower.
-  pageOverShift({ shift: LONG_SHIFT, foreignEvery: 0 }, { accessibility: true });
+  // Every payment the demo agent's, so that the last row is the 10,000th.
+  pageOverShift({ shift: LONG_SHIFT, foreignEvery: 0 });
 
-  it(
-    'keeps the last row, far off screen, in the accessibility tree and in reach of find',
-    { timeout: 300_000 },
-    async () => {
-      await signInToDesk(page);
-      await waitForText(page, `${LONG_SHIFT} payments collected by e.kpodo.`);
-      await allDrawn(LONG_SHIFT, 240_000);
-      const last = page.locator('[data-slot="table-body"] tr').last();
-      const time = await last.evaluate((row: HTMLTableRowElement) => row.cells[0]?.textContent ?? '');
-      expect(await last.evaluate((row) => row.getBoundingClientRect().top > 10 * window.innerHeight)).toBe(true);
+  // Drawing 10,000 rows has taken 12 s in the render bench on a busy two-core
+  // machine, and more than 30 s beside other test runs.
+  it('keeps the last row, far off screen, in the page and in reach of find', { timeout: 240_000 }, async () => {
+    await signInToDesk(page);
+    await waitForText(page, `${LONG_SHIFT} payments collected by e.kpodo.`);
+    await allDrawn(LONG_SHIFT, 180_000);
+    const last = page.locator('[data-slot="table-body"] tr').last();
+    const time = await last.evaluate((row: HTMLTableRowElement) => row.cells[0]?.textContent ?? '');
+    expect(await last.evaluate((row) => row.getBoundingClientRect().top > 10 * window.innerHeight)).toBe(true);
 
-      const session = await page.context().newCDPSession(page);
-      try {
-        // The header row and every payment's row.
-        expect(await axNodes(session, 'row')).toHaveLength(LONG_SHIFT + 1);
-        const cells = await axNodes(session, 'cell', time);
-        expect(cells.length).toBeGreaterThan(0);
-      } finally {
-        await session.detach();
-      }
-
-      // Searching back from the end of the page, find stops first in the last row.
-      const found = await page.evaluate((text) => {
-        const selection = window.getSelection()!;
-        selection.selectAllChildren(document.body);
-        selection.collapseToEnd();
-        const hit = (window as unknown as { find: (...args: unknown[]) => boolean }).find(text, true, true);
-        const rows = document.querySelectorAll('[data-slot="table-body"] tr');
-        return hit && rows[rows.length - 1]!.contains(selection.anchorNode);
-      }, time);
-      expect(found).toBe(true);
-    },
-  );
+    // Searching back from the end of the page, find stops first in the last row.
+    const found = await page.evaluate((text) => {
+      const selection = window.getSelection()!;
+      selection.selectAllChildren(document.body);
+      selection.collapseToEnd();
+      const hit = (window as unknown as { find: (...args: unknown[]) => boolean }).find(text, true, true);
+      const rows = document.querySelectorAll('[data-slot="table-body"] tr');
+      return hit && rows[rows.length - 1]!.contains(selection.anchorNode);
+    }, time);
+    expect(found).toBe(true);
+  });
 });

@@ -7,8 +7,10 @@ import { sameRow, ShiftRow } from './shift-row';
 export const ROWS_PER_BLOCK = 50;
 
 // A block off screen is skipped by the browser's style, layout and paint
-// while its rows stay in the page, in the accessibility tree and in reach of
-// the browser's find, which draws a block when it finds something in it. A
+// while its rows stay in the page, in reach of the browser's find (which
+// draws a block when it finds something in it) and in the accessibility
+// tree of a browser that keeps one from the start, as it does while a screen
+// reader runs (Chromium leaves skipped rows out of a tree it builds later). A
 // block on screen is laid out and painted on its own, so a row added to one
 // block leaves the others as they were. Until it has been drawn once, a
 // block is taken to be 1,850 px high (a row is 37 px high unless a long name
