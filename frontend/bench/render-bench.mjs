@@ -118,12 +118,18 @@ async function signIn(page) {
   await page.getByRole('button', { name: 'Sign in as Collection Agent' }).click();
 }
 
-/** @param {import('playwright-core').Page} page */
+/**
+ * Looks up the demo invoice and records a payment for it. The steps find
+ * their fields and buttons by CSS and text, not by role: a role query works
+ * out the role of every element in the page on the page's own main thread,
+ * which with 10,000 rows in the table would weigh on the figure measured.
+ * @param {import('playwright-core').Page} page
+ */
 async function payOnce(page) {
-  await page.getByPlaceholder('INV-2024-00847 or P-00847').fill('INV-2024-00847');
-  await page.getByRole('button', { name: 'Search' }).click();
+  await page.locator('input[placeholder="INV-2024-00847 or P-00847"]').fill('INV-2024-00847');
+  await page.locator('button', { hasText: 'Search' }).click();
   // The click waits for the button, which is enabled once the invoice is found.
-  await page.getByRole('button', { name: 'Record Payment' }).click();
+  await page.locator('button', { hasText: 'Record Payment' }).click();
 }
 
 /** Two painted frames, so that what a change set off has been drawn. */
