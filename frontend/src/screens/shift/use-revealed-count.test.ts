@@ -13,9 +13,10 @@ function drawList(rows: string[]) {
   return renderHook(({ rows }) => useRevealedCount(rows, FIRST, STEP, ownName), { initialProps: { rows } });
 }
 
-/** Runs the slice that is queued, if any. */
+/** Paints a frame and runs the slice queued after it, if any. */
 function nextSlice() {
   act(() => {
+    vi.runOnlyPendingTimers();
     vi.runOnlyPendingTimers();
   });
 }
@@ -32,7 +33,7 @@ function drawToTheEnd(result: { current: number }) {
 
 describe('useRevealedCount', () => {
   beforeEach(() => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame', 'setTimeout', 'clearTimeout'] });
   });
   afterEach(() => {
     vi.useRealTimers();
@@ -48,6 +49,23 @@ describe('useRevealedCount', () => {
     const { result } = drawList(rowsOf(35));
     expect(drawToTheEnd(result)).toEqual([12, 22, 32, 35]);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('draws the first slice after the frame that shows the top rows, the later ones at once', () => {
+    const { result } = drawList(rowsOf(35));
+    act(() => {
+      vi.runOnlyPendingTimers();
+    });
+    // The frame is painted; the first slice is queued behind it.
+    expect(result.current).toBe(FIRST);
+    act(() => {
+      vi.runOnlyPendingTimers();
+    });
+    expect(result.current).toBe(FIRST + STEP);
+    act(() => {
+      vi.runOnlyPendingTimers();
+    });
+    expect(result.current).toBe(FIRST + 2 * STEP);
   });
 
   it('starts a list that arrives into an empty table with the first slice only', () => {

@@ -3,6 +3,8 @@ import { startTransition, useEffect, useState } from 'react';
 interface Revealed<Row> {
   rows: readonly Row[];
   count: number;
+  /** The rows drawn in the update that brought the list. */
+  first: number;
 }
 
 /**
@@ -28,12 +30,12 @@ function drawableAtOnce<Row>(rows: readonly Row[], drawn: readonly Row[], first:
 /**
  * How many of `rows`, from the top, to draw now. A long list is drawn a slice
  * at a time: what the update that brings it can draw cheaply (see
- * `drawableAtOnce`), then `step` more rows in each of a run of transitions,
- * one queued as soon as the slice before is in the page. React renders a
- * transition in short pieces and sets it aside for keys and clicks, and
+ * `drawableAtOnce`), then `step` more rows in each of a run of transitions:
+ * the first once the frame that shows the top of the list has been painted,
+ * each later one as soon as the slice before is in the page. React renders
+ * a transition in short pieces and sets it aside for keys and clicks, and
  * each slice is small enough to be put in the page at once, so the desk
- * keeps answering while the rest is added below and no slice waits for the
- * next frame.
+ * keeps answering while the rest is added below.
  */
 export function useRevealedCount<Row>(
   rows: readonly Row[],
@@ -41,26 +43,33 @@ export function useRevealedCount<Row>(
   step: number,
   key: (row: Row) => string,
 ): number {
-  const [revealed, setRevealed] = useState<Revealed<Row>>({ rows: [], count: 0 });
+  const [revealed, setRevealed] = useState<Revealed<Row>>({ rows: [], count: 0, first: 0 });
   let current = revealed;
   if (revealed.rows !== rows) {
-    const drawn = revealed.rows.slice(0, revealed.count);
-    current = { rows, count: drawableAtOnce(rows, drawn, first, key) };
+    const count = drawableAtOnce(rows, revealed.rows.slice(0, revealed.count), first, key);
+    current = { rows, count, first: count };
     setRevealed(current);
   }
   const { count } = current;
+  const painted = count !== current.first;
 
   useEffect(() => {
     if (count >= rows.length) return undefined;
-    const timer = setTimeout(() =>
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const nextSlice = () =>
       startTransition(() =>
         setRevealed((before) =>
-          before.rows === rows ? { rows, count: Math.min(rows.length, before.count + step) } : before,
+          before.rows === rows ? { ...before, count: Math.min(rows.length, before.count + step) } : before,
         ),
-      ),
-    );
-    return () => clearTimeout(timer);
-  }, [count, rows, step]);
+      );
+    // A task queued from an animation frame callback runs after that frame.
+    const frame = painted ? undefined : requestAnimationFrame(() => (timer = setTimeout(nextSlice)));
+    if (painted) timer = setTimeout(nextSlice);
+    return () => {
+      if (frame !== undefined) cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [count, painted, rows, step]);
 
   return count;
 }
