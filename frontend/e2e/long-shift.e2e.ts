@@ -25,7 +25,7 @@ let page: Page;
 let closeBrowser: () => Promise<void>;
 
 /** A fresh page on the sign-in screen for the tests of the calling block, over the shift `data` describes. */
-function pageOverShift(data: Parameters<typeof openSignIn>[1], browserOptions?: Parameters<typeof openSignIn>[2]) {
+function pageOverShift(data: Parameters<typeof openSignIn>[1], browserOptions?: Parameters<typeof openSignIn>[3]) {
   beforeAll(async () => {
     ({ page, close: closeBrowser } = await openSignIn(undefined, data, undefined, browserOptions));
   });
