@@ -1,0 +1,22 @@
+#pragma once
+// The PostgreSQL schema: the numbered files under sql/postgres/, embedded at
+// build time and applied in order, each once, tracked in schema_migrations.
+
+#include <span>
+
+#include "store/postgres/pg_connection.hpp"
+#include "store/sqlite/migrations.hpp"
+
+namespace collections {
+
+/// Every migration file under sql/postgres/, in order (generated at build time).
+std::span<const Migration> embedded_postgres_migrations();
+
+/// Applies the migrations the database has not seen, each in its own
+/// transaction, while holding a session advisory lock: of several processes
+/// starting at once, one migrates and the others wait, then find nothing
+/// left to do. Refuses a database migrated by a newer build.
+void migrate_postgres(PgConnection& connection,
+                      std::span<const Migration> migrations = embedded_postgres_migrations());
+
+}  // namespace collections
