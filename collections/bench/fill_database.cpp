@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int count = std::stoi(argv[2]);
-  Store store(argv[1], Durability::none);
+  SqliteStore store(argv[1], Durability::none);
   seed_demo(store);
   const auto invoices = demo_invoices();
   const char* channels[] = {"cash", "card", "momo"};

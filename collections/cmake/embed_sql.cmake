@@ -1,5 +1,13 @@
 # Writes OUTPUT: a C++ source holding every numbered migration of SQL_DIR as a
-# byte array, in file-name order, so the binary carries its own schema.
+# byte array, in file-name order, so the binary carries its own schema. The
+# table is returned by FUNCTION (default embedded_migrations), declared in
+# HEADER (default migrations.hpp).
+if(NOT FUNCTION)
+  set(FUNCTION embedded_migrations)
+endif()
+if(NOT HEADER)
+  set(HEADER migrations.hpp)
+endif()
 file(GLOB migrations "${SQL_DIR}/[0-9][0-9][0-9]_*.sql")
 list(SORT migrations)
 set(arrays "")
@@ -14,13 +22,13 @@ foreach(file ${migrations})
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.tmp "// Generated from ${SQL_DIR} at build time; do not edit.
-#include \"migrations.hpp\"
+#include \"${HEADER}\"
 
 namespace collections {
 namespace {
 ${arrays}}  // namespace
 
-std::span<const Migration> embedded_migrations() {
+std::span<const Migration> ${FUNCTION}() {
   static const Migration table[] = {
 ${entries}  };
   return table;

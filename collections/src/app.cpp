@@ -5,6 +5,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "access_log.hpp"
@@ -16,6 +17,7 @@
 #include "server.hpp"
 #include "service.hpp"
 #include "store.hpp"
+#include "store/postgres/postgres_store.hpp"
 #include "token_keys.hpp"
 
 namespace collections {
@@ -44,6 +46,16 @@ void reload_keys(TokenKeys& keys, AccessLog& log) {
   }
 }
 
+// The store the options name: a PostgreSQL database for a postgresql:// URI,
+// else the SQLite file at the path.
+std::unique_ptr<Store> open_store(const Options& options) {
+  if (!options.postgres()) return std::make_unique<SqliteStore>(options.database);
+  PgSettings settings;
+  settings.uri = options.database;
+  settings.statement_timeout = std::chrono::seconds(options.statement_timeout);
+  return std::make_unique<PostgresStore>(std::move(settings), options.database_pool);
+}
+
 }  // namespace
 
 int run_service(const Options& options) {
@@ -55,17 +67,23 @@ int run_service(const Options& options) {
     std::optional<TokenKeys> keys;
     if (options.checks_tokens()) keys.emplace(options.jwks);
     AccessLog log;
-    Store store(options.database);
+    auto store = open_store(options);
     if (options.seed_demo) {
-      const int added = seed_demo(store);
+      const int added = seed_demo(*store);
       log.note(added ? "seeded " + std::to_string(added) + " demo invoices"
                      : "seed skipped: the database already holds invoices");
     }
-    CollectionsService service(store);
-    boost::asio::thread_pool writer(1);
-    Routes routes(service, [&writer](std::function<void()> job) {
-      boost::asio::post(writer, std::move(job));
-    });
+    CollectionsService service(*store);
+    // A SQLite file takes one write at a time, on one thread, and reads on
+    // the I/O threads (a read is a few microseconds from the page cache). A
+    // PostgreSQL database is a round trip away: all its work, reads too, goes
+    // to the threads that hold its connections.
+    boost::asio::thread_pool database_threads(options.postgres() ? options.database_pool : 1);
+    const auto on_database_thread = [&database_threads](std::function<void()> job) {
+      boost::asio::post(database_threads, std::move(job));
+    };
+    Routes routes(service, on_database_thread,
+                  options.postgres() ? Routes::RunOnStore(on_database_thread) : nullptr);
     std::optional<BearerGuard> guard;
     if (keys) {
       guard.emplace(*keys, TokenRules{options.token_issuer, options.token_audience});
@@ -81,14 +99,15 @@ int run_service(const Options& options) {
     if (keys) on_hangup = [&keys, &log] { reload_keys(*keys, log); };
     Server server(options.listen, options.threads, max_connections, api, log, tls ? &*tls : nullptr,
                   std::move(on_hangup));
-    log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
+    log.note("zuvo-collections listening on " + server.url() + " (database " +
+             hide_password(options.database, options.database) +
              ", at most " + std::to_string(max_connections) + " connections)");
     server.run();
-    writer.join();
+    database_threads.join();
     log.note("stopped");
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "zuvo-collections: " << e.what() << "\n";
+    std::cerr << "zuvo-collections: " << hide_password(e.what(), options.database) << "\n";
     return 1;
   }
 }

@@ -55,9 +55,9 @@ std::optional<Invoice> invoice_by_id(Database& db, std::string_view id) {
 }  // namespace
 
 // A reader connection borrowed from the pool for the length of one read.
-class Store::Lease {
+class SqliteStore::Lease {
  public:
-  Lease(Store& store, std::unique_ptr<Database> db) : store_(store), db_(std::move(db)) {}
+  Lease(SqliteStore& store, std::unique_ptr<Database> db) : store_(store), db_(std::move(db)) {}
   ~Lease() {
     std::lock_guard lock(store_.readers_mutex_);
     store_.idle_readers_.push_back(std::move(db_));
@@ -67,11 +67,11 @@ class Store::Lease {
   Database& operator*() { return *db_; }
 
  private:
-  Store& store_;
+  SqliteStore& store_;
   std::unique_ptr<Database> db_;
 };
 
-Store::Store(std::string path, Durability durability)
+SqliteStore::SqliteStore(std::string path, Durability durability)
     : path_(std::move(path)), claim_(path_, embedded_migrations().size()) {
   try {
     writer_ = std::make_unique<Database>(path_, Database::Mode::read_write_create);
@@ -85,9 +85,18 @@ Store::Store(std::string path, Durability durability)
   }
 }
 
-Store::~Store() = default;
+SqliteStore::~SqliteStore() = default;
 
-Store::Lease Store::lease() {
+void SqliteStore::write_erased(const std::function<void(Writer&)>& fn) {
+  std::lock_guard lock(write_mutex_);
+  SqlTransaction tx(*writer_, SqlTransaction::Kind::immediate);
+  SqliteWriter writer(*writer_);
+  fn(writer);
+  tx.commit();
+  generation_.fetch_add(1, std::memory_order_release);
+}
+
+SqliteStore::Lease SqliteStore::lease() {
   {
     std::lock_guard lock(readers_mutex_);
     if (!idle_readers_.empty()) {
@@ -101,22 +110,22 @@ Store::Lease Store::lease() {
   return {*this, std::move(db)};
 }
 
-std::optional<Invoice> Store::invoice(std::string_view id) {
+std::optional<Invoice> SqliteStore::invoice(std::string_view id) {
   auto db = lease();
   return invoice_by_id(*db, id);
 }
 
-std::optional<Invoice> Store::oldest_open_invoice_of(std::string_view patient_id) {
+std::optional<Invoice> SqliteStore::oldest_open_invoice_of(std::string_view patient_id) {
   auto db = lease();
   return one_invoice((*db).cached(kOldestOpenInvoiceOf).bind(":patient", patient_id));
 }
 
-std::optional<Invoice> Store::newest_invoice_of(std::string_view patient_id) {
+std::optional<Invoice> SqliteStore::newest_invoice_of(std::string_view patient_id) {
   auto db = lease();
   return one_invoice((*db).cached(kNewestInvoiceOf).bind(":patient", patient_id));
 }
 
-std::optional<Transaction> Store::transaction(std::string_view id) {
+std::optional<Transaction> SqliteStore::transaction(std::string_view id) {
   auto db = lease();
   auto& s = (*db).cached(kTransactionById).bind(":id", id);
   std::optional<Transaction> found;
@@ -125,7 +134,7 @@ std::optional<Transaction> Store::transaction(std::string_view id) {
   return found;
 }
 
-std::vector<Transaction> Store::transactions_between(Millis start, Millis end) {
+std::vector<Transaction> SqliteStore::transactions_between(Millis start, Millis end) {
   auto db = lease();
   auto& s = (*db).cached(kTransactionsBetween);
   s.bind(":start", start).bind(":end", end);
@@ -135,7 +144,7 @@ std::vector<Transaction> Store::transactions_between(Millis start, Millis end) {
   return list;
 }
 
-std::vector<ChannelTotal> Store::channel_totals_between(Millis start, Millis end) {
+std::vector<ChannelTotal> SqliteStore::channel_totals_between(Millis start, Millis end) {
   auto db = lease();
   auto& s = (*db).cached(
       "SELECT channel, COUNT(*), SUM(amount_pesewas) FROM transactions "
@@ -147,11 +156,11 @@ std::vector<ChannelTotal> Store::channel_totals_between(Millis start, Millis end
   return totals;
 }
 
-std::int64_t Writer::invoice_count() { return db_.query_int("SELECT COUNT(*) FROM invoices"); }
+std::int64_t SqliteWriter::invoice_count() { return db_.query_int("SELECT COUNT(*) FROM invoices"); }
 
-std::optional<Invoice> Writer::invoice(std::string_view id) { return invoice_by_id(db_, id); }
+std::optional<Invoice> SqliteWriter::invoice(std::string_view id) { return invoice_by_id(db_, id); }
 
-Transaction Writer::add_payment(const NewPayment& p) {
+Transaction SqliteWriter::add_payment(const NewPayment& p) {
   auto& next = db_.cached("SELECT COALESCE(MAX(seq), 0) + 1 FROM transactions");
   next.step();
   const auto seq = next.column_int(0);
@@ -187,7 +196,7 @@ Transaction Writer::add_payment(const NewPayment& p) {
   return recorded;
 }
 
-std::optional<KeyedPayment> Writer::payment_of_key(std::string_view key) {
+std::optional<KeyedPayment> SqliteWriter::payment_of_key(std::string_view key) {
   auto& kept = db_.cached(
                       "SELECT request_sha256, transaction_seq FROM idempotency_keys "
                       "WHERE key = :key")
@@ -207,7 +216,7 @@ std::optional<KeyedPayment> Writer::payment_of_key(std::string_view key) {
   return found;
 }
 
-void Writer::keep_key(std::string_view key, std::string_view request_sha256,
+void SqliteWriter::keep_key(std::string_view key, std::string_view request_sha256,
                       std::string_view transaction_id, Millis time) {
   db_.cached(
          "INSERT INTO idempotency_keys (key, request_sha256, transaction_seq, created_at_ms) "
@@ -220,14 +229,14 @@ void Writer::keep_key(std::string_view key, std::string_view request_sha256,
   if (db_.changes() != 1) throw SqliteError(0, "no payment " + std::string(transaction_id));
 }
 
-std::int64_t Writer::forget_keys_before(Millis cutoff) {
+std::int64_t SqliteWriter::forget_keys_before(Millis cutoff) {
   db_.cached("DELETE FROM idempotency_keys WHERE created_at_ms < :cutoff")
       .bind(":cutoff", cutoff)
       .run();
   return db_.changes();
 }
 
-void Writer::add_invoice(const Invoice& invoice) {
+void SqliteWriter::add_invoice(const Invoice& invoice) {
   db_.cached(
          "INSERT INTO invoices (id, patient_id, patient_name, service, total_pesewas, "
          "paid_pesewas) VALUES (:id, :patient, :name, :service, :total, :paid)")

@@ -87,7 +87,7 @@ class KeyLifetime : public ::testing::Test {
 
   static constexpr Millis kHour = 60LL * 60 * 1000;
   testing::TempDir dir_;
-  Store store_{dir_.file("k.db")};
+  SqliteStore store_{dir_.file("k.db")};
   Millis now_ = 1'800'000'000'000;
   CollectionsService service_{store_, [this] { return now_; }};
 };

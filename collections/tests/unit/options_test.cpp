@@ -1,4 +1,5 @@
 #include "options.hpp"
+#include "store/postgres/pg_connection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,42 @@ TEST(ParseOptions, TheTokenOptionsTurnTokenCheckingOn) {
   EXPECT_EQ(parsed.options.jwks, "keys.json");
 }
 
+TEST(ParseOptions, APostgresUriChoosesPostgresWithItsPoolAndTimeout) {
+  const auto sqlite = parse_options({"--database", "var/c.db"});
+  ASSERT_EQ(sqlite.error, "");
+  EXPECT_FALSE(sqlite.options.postgres());
+  EXPECT_EQ(sqlite.options.database_pool, 8u);
+  EXPECT_EQ(sqlite.options.statement_timeout, 10);
+  for (const std::string uri : {"postgresql://zuvo:pw@db1:5432,db2:5432/collections"
+                                "?target_session_attrs=read-write&connect_timeout=3",
+                                "postgres:///collections"}) {
+    const auto parsed = parse_options(
+        {"--database", uri, "--database-pool", "16", "--statement-timeout", "30"});
+    ASSERT_EQ(parsed.error, "") << uri;
+    EXPECT_TRUE(parsed.options.postgres());
+    EXPECT_EQ(parsed.options.database, uri);
+    EXPECT_EQ(parsed.options.database_pool, 16u);
+    EXPECT_EQ(parsed.options.statement_timeout, 30);
+  }
+}
+
+TEST(HidePassword, NoPasswordOfTheUriSurvivesInAText) {
+  const struct {
+    std::string uri, text, hidden;
+  } cases[] = {
+      {"postgresql://zuvo:s3cret@db:5432/c", "database postgresql://zuvo:s3cret@db:5432/c",
+       "database postgresql://zuvo:***@db:5432/c"},
+      {"postgres://zuvo:p%40ss@db/c", "postgres://zuvo:p%40ss@db/c said p@ss",
+       "postgres://zuvo:***@db/c said ***"},
+      {"postgresql://db/c?sslmode=require&password=hunter2", "postgresql://db/c?password=hunter2",
+       "postgresql://db/c?password=***"},
+      {"postgresql://zuvo@db/c", "postgresql://zuvo@db/c", "postgresql://zuvo@db/c"},
+      {"postgresql://zuvo:@db/c", "postgresql://zuvo:@db/c", "postgresql://zuvo:@db/c"},
+      {"var/collections.db", "var/collections.db", "var/collections.db"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hide_password(c.text, c.uri), c.hidden) << c.uri;
+}
+
 TEST(ParseOptions, RefusedCommandLinesNameTheirFault) {
   const struct {
     std::vector<std::string> args;
@@ -95,6 +132,12 @@ TEST(ParseOptions, RefusedCommandLinesNameTheirFault) {
       {{"--listen", "0.0.0.0:9000", "--tls-cert", "c", "--tls-key", "k"},
        "an unauthenticated service is never reachable from the network: give --token-issuer, "
        "--token-audience and --jwks to listen on 0.0.0.0"},
+      {{"--database-pool", "0"}, "--database-pool wants a number from 1 to 256"},
+      {{"--database-pool", "257"}, "--database-pool wants a number from 1 to 256"},
+      {{"--database-pool", "8x"}, "--database-pool wants a number from 1 to 256"},
+      {{"--statement-timeout", "0"}, "--statement-timeout wants a number of seconds from 1 to 3600"},
+      {{"--statement-timeout", "1.5"},
+       "--statement-timeout wants a number of seconds from 1 to 3600"},
       {{"--listen", "[::]:9000", "--token-issuer", "i", "--token-audience", "a", "--jwks", "j"},
        "plain HTTP is served only on a loopback address; give --tls-cert and --tls-key to listen "
        "on ::"},

@@ -40,7 +40,7 @@ TEST(Migrations, AFailingMigrationLeavesNoTrace) {
 
 TEST(Store, TheDatabaseRefusesAPaymentBeyondTheTotalEvenWithoutTheServiceRules) {
   testing::TempDir dir;
-  Store store(dir.file("s.db"));
+  SqliteStore store(dir.file("s.db"));
   store.write([](Writer& w) {
     w.add_invoice({"INV-1", "P-1", "Ama", "Lab", 1000, 0, ""});
     return 0;
@@ -67,7 +67,7 @@ TEST(Seed, FillsOnlyAnEmptyDatabaseWithTheSameInvoicesEveryTime) {
   for (const auto& invoice : invoices) EXPECT_GE(invoice.total, 5000) << invoice.id;
 
   testing::TempDir dir;
-  Store store(dir.file("s.db"));
+  SqliteStore store(dir.file("s.db"));
   EXPECT_EQ(seed_demo(store), static_cast<int>(invoices.size()));
   EXPECT_EQ(seed_demo(store), 0);
 }

@@ -145,6 +145,9 @@ PgConnection::PgConnection(const PgSettings& settings)
                   hide_password("cannot connect to the database: " + trimmed(why), settings.uri));
   }
   PQsetnonblocking(conn_, 1);
+  // Notices ("relation already exists, skipping") are the server talking to
+  // a person at a terminal; the service's standard error is for its failures.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   execute("SET statement_timeout = " + std::to_string(settings.statement_timeout.count()));
 }
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "store/postgres/pg_connection.hpp"
-#include "store/sqlite/migrations.hpp"
+#include "migrations.hpp"
 
 namespace collections {
 
