@@ -6,8 +6,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "bearer_token.hpp"
-#include "jose.hpp"
+#include "sign_in/bearer_token.hpp"
+#include "sign_in/jose.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sqlite.hpp"
+#include "store/sqlite/sqlite.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "seed.hpp"
-#include "store.hpp"
+#include "payments/seed.hpp"
+#include "store/sqlite/sqlite_store.hpp"
 
 int main(int argc, char** argv) {
   using namespace collections;

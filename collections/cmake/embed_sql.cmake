@@ -1,12 +1,15 @@
 # Writes OUTPUT: a C++ source holding every numbered migration of SQL_DIR as a
 # byte array, in file-name order, so the binary carries its own schema. The
-# table is returned by FUNCTION (default embedded_migrations), declared in
-# HEADER (default migrations.hpp).
+# table of TYPE (default Migration) is returned by FUNCTION (default
+# embedded_migrations), declared in HEADER (default store/sqlite/migrations.hpp).
 if(NOT FUNCTION)
   set(FUNCTION embedded_migrations)
 endif()
 if(NOT HEADER)
-  set(HEADER migrations.hpp)
+  set(HEADER store/sqlite/migrations.hpp)
+endif()
+if(NOT TYPE)
+  set(TYPE Migration)
 endif()
 file(GLOB migrations "${SQL_DIR}/[0-9][0-9][0-9]_*.sql")
 list(SORT migrations)
@@ -28,8 +31,8 @@ namespace collections {
 namespace {
 ${arrays}}  // namespace
 
-std::span<const Migration> ${FUNCTION}() {
-  static const Migration table[] = {
+std::span<const ${TYPE}> ${FUNCTION}() {
+  static const ${TYPE} table[] = {
 ${entries}  };
   return table;
 }

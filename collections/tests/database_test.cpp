@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "sqlite.hpp"
+#include "store/sqlite/sqlite.hpp"
 #include "support/seeded_service.hpp"
 
 namespace collections::testing {

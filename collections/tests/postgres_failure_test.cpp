@@ -57,10 +57,9 @@ bool eventually(PostgresCluster& cluster, const std::string& database, const std
 TEST(PostgresFailure, AnUnreachableDatabaseAtStartEndsTheProcessNamingHostAndPortNeverThePassword) {
   const auto port = std::to_string(free_loopback_port());
   const auto started = Clock::now();
-  const auto result =
-      run_to_exit({"--listen", "127.0.0.1:0", "--database",
-                   "postgresql://zuvo:" + std::string(kPassword) + "@127.0.0.1:" + port +
-                       "/collections?connect_timeout=2"});
+  const auto result = run_to_exit({"--listen", "127.0.0.1:0", "--database",
+                                   "postgresql://zuvo:" + std::string(kPassword) +
+                                       "@127.0.0.1:" + port + "/collections?connect_timeout=2"});
   EXPECT_LT(Clock::now() - started, 8s);
   EXPECT_EQ(result.status, 1) << result.output;
   EXPECT_NE(result.output.find("127.0.0.1"), std::string::npos) << result.output;
@@ -72,8 +71,9 @@ TEST(PostgresFailure, ThePasswordOfTheUriAppearsInNoLogLine) {
   auto& cluster = shared_cluster();
   const auto db = cluster.create_database();
   // The test cluster trusts local connections: the password is sent, and unused.
-  const auto uri = "postgresql://postgres:" + std::string(kPassword) + "@127.0.0.1:" +
-                   std::to_string(cluster.port()) + "/" + db.name + "?password=" + kPassword;
+  const auto uri = "postgresql://postgres:" + std::string(kPassword) +
+                   "@127.0.0.1:" + std::to_string(cluster.port()) + "/" + db.name +
+                   "?password=" + kPassword;
   ServiceProcess service({"--database", uri, "--seed", "demo"});
   HttpClient http(service.host(), service.port());
   CollectionsClient api(http);
@@ -181,8 +181,7 @@ TEST(PostgresFailure, AStatementHeldUpByAnotherProgramsLockEndsAtTheStatementTim
   }
   const auto freed = api.record_payment({demo_invoice(20), "cash", 2.0, "freed"});
   EXPECT_EQ(freed.status, 201) << freed.error;
-  EXPECT_EQ(cluster.query(db.name, "SELECT string_agg(reference, ',') FROM transactions"),
-            "freed");
+  EXPECT_EQ(cluster.query(db.name, "SELECT string_agg(reference, ',') FROM transactions"), "freed");
 }
 
 }  // namespace

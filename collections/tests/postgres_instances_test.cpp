@@ -120,7 +120,8 @@ TEST_F(SeveralInstances, FortyClientsRacingForTheLastHalfCediRecordExactlyOnePay
     EXPECT_EQ(after.status, "Paid");
     EXPECT_EQ(after.paid, invoice.total);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM transactions t JOIN invoices i ON i.seq = t.invoice_seq "
-                  "WHERE i.id = '" + invoice.id + "'"),
+                  "WHERE i.id = '" +
+                  invoice.id + "'"),
               "2");
   }
 }
@@ -158,8 +159,9 @@ TEST_F(SeveralInstances, OneKeySentToTwoInstancesAtOnceRecordsOnePaymentThatEver
     }
     EXPECT_EQ(created, 1);
     EXPECT_EQ(named.size(), 1u);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM transactions WHERE reference = '" + payment.reference + "'"),
-              "1");
+    EXPECT_EQ(
+        sql("SELECT COUNT(*) FROM transactions WHERE reference = '" + payment.reference + "'"),
+        "1");
   }
 }
 
@@ -217,9 +219,10 @@ TEST_F(SeveralInstances, SigkillDuringAStreamLosesNoAcknowledgedPaymentAndRecord
   EXPECT_EQ(sql("SELECT COUNT(*) FROM transactions WHERE id IN (" + ids + ")"),
             std::to_string(acknowledged.size()));
   // Every invoice's paid total is the sum of its payments.
-  EXPECT_EQ(sql("SELECT COUNT(*) FROM invoices i WHERE paid_pesewas <> (SELECT "
-                "COALESCE(SUM(amount_pesewas), 0) FROM transactions t WHERE t.invoice_seq = i.seq)"),
-            "0");
+  EXPECT_EQ(
+      sql("SELECT COUNT(*) FROM invoices i WHERE paid_pesewas <> (SELECT "
+          "COALESCE(SUM(amount_pesewas), 0) FROM transactions t WHERE t.invoice_seq = i.seq)"),
+      "0");
 }
 
 }  // namespace

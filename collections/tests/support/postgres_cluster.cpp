@@ -1,7 +1,5 @@
 #include "postgres_cluster.hpp"
 
-#include "service_process.hpp"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -21,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "service_process.hpp"
 
 namespace collections::testing {
 namespace {
@@ -54,8 +54,8 @@ pid_t spawn_as_server(const std::vector<std::string>& args, const fs::path& log)
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
-    if (account.switch_to && (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 ||
-                              setuid(account.uid) != 0)) {
+    if (account.switch_to &&
+        (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0)) {
       _exit(126);
     }
     // Set after the change of user, which would clear it: a test process that
@@ -154,10 +154,9 @@ PostgresCluster::~PostgresCluster() {
 void PostgresCluster::start() {
   if (pid_ > 0) return;
   pid_ = spawn_as_server(
-      {(kBin / "postgres").string(), "-D", (folder_ / "data").string(), "-p",
-       std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c",
-       "unix_socket_directories=" + folder_.string(), "-c", "max_connections=300", "-c",
-       "fsync=on"},
+      {(kBin / "postgres").string(), "-D", (folder_ / "data").string(), "-p", std::to_string(port_),
+       "-c", "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=" + folder_.string(),
+       "-c", "max_connections=300", "-c", "fsync=on"},
       folder_ / "server.log");
   const auto until = std::chrono::steady_clock::now() + 60s;
   const auto probe = uri("postgres") + "?connect_timeout=2";

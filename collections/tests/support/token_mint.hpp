@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jose.hpp"
+#include "sign_in/jose.hpp"
 
 namespace collections::testing {
 

@@ -1,13 +1,13 @@
 // WebKit's remote automation, through which WebKitGTK's WebDriver drives the
 // real window in the desk's journey test.
 //
-// gtk_automation.cpp is built twice. In `shell`, and so in the shipped
+// gtk_automation.cpp is built twice. In `shell_backend`, and so in the shipped
 // program, it is compiled without ZUVO_WEBDRIVER: views are plain web views
 // and nothing allows automation, so the program holds no automation code at
 // all. The test program `zuvo-agent-webdriver` links the object library
 // `shell_webdriver`, the same file compiled with ZUVO_WEBDRIVER; a linker takes
 // a member out of a static library only for a symbol still undefined, so that
-// object takes the place of the one in `shell`. Both builds therefore define
+// object takes the place of the one in `shell_backend`. Both builds therefore define
 // exactly the functions below and nothing else with external linkage.
 #pragma once
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "../platform.hpp"
 #include "gtk_window.hpp"
+#include "platform.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace shell::gtk {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "../platform.hpp"
+#include "platform.hpp"
 #include "shell/menu.hpp"
 #include "shell/runtime.hpp"
 

@@ -147,7 +147,8 @@ PgConnection::PgConnection(const PgSettings& settings)
   PQsetnonblocking(conn_, 1);
   // Notices ("relation already exists, skipping") are the server talking to
   // a person at a terminal; the service's standard error is for its failures.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   execute("SET statement_timeout = " + std::to_string(settings.statement_timeout.count()));
 }
 
@@ -196,9 +197,9 @@ void PgConnection::wait_socket(bool for_write, Clock::time_point deadline) {
   const int ready = left > 0 ? poll(&fd, 1, static_cast<int>(left)) : 0;
   if (ready == 0) {
     broken_ = true;  // an answer may still come; this connection cannot tell which one it is
-    throw PgError(PgError::Kind::unavailable, "", true,
-                  "the database did not answer within " + std::to_string(wait_limit_.count()) +
-                      " ms");
+    throw PgError(
+        PgError::Kind::unavailable, "", true,
+        "the database did not answer within " + std::to_string(wait_limit_.count()) + " ms");
   }
 }
 

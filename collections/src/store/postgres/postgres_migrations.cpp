@@ -37,7 +37,7 @@ class MigrationLock {
 
 }  // namespace
 
-void migrate_postgres(PgConnection& c, std::span<const Migration> migrations) {
+void migrate_postgres(PgConnection& c, std::span<const PostgresMigration> migrations) {
   MigrationLock lock(c);
   c.execute(
       "CREATE TABLE IF NOT EXISTS schema_migrations ("
@@ -53,8 +53,7 @@ void migrate_postgres(PgConnection& c, std::span<const Migration> migrations) {
     c.execute("BEGIN");
     try {
       c.execute(std::string(migrations[version].sql));
-      c.run(kRecordVersion,
-            {std::to_string(version + 1), std::string(migrations[version].name)});
+      c.run(kRecordVersion, {std::to_string(version + 1), std::string(migrations[version].name)});
       c.execute("COMMIT");
     } catch (...) {
       if (!c.broken()) c.execute("ROLLBACK");

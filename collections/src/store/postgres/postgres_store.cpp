@@ -7,11 +7,12 @@ namespace {
 
 using Params = std::vector<std::optional<std::string>>;
 
-#define INVOICE_COLUMNS \
-  "SELECT id, patient_id, patient_name, service, total_pesewas, paid_pesewas, status FROM invoices "
-#define TRANSACTION_COLUMNS                                                                  \
-  "SELECT t.id, i.id, i.patient_name, i.patient_id, i.service, t.channel, t.reference, "     \
-  "t.amount_pesewas, t.agent, t.recorded_at_ms "                                             \
+#define INVOICE_COLUMNS                                                                     \
+  "SELECT id, patient_id, patient_name, service, total_pesewas, paid_pesewas, status FROM " \
+  "invoices "
+#define TRANSACTION_COLUMNS                                                              \
+  "SELECT t.id, i.id, i.patient_name, i.patient_id, i.service, t.channel, t.reference, " \
+  "t.amount_pesewas, t.agent, t.recorded_at_ms "                                         \
   "FROM transactions t JOIN invoices i ON i.seq = t.invoice_seq "
 
 constexpr PgStatement kInvoiceById{"invoice_by_id", INVOICE_COLUMNS "WHERE id = $1"};
@@ -26,8 +27,7 @@ constexpr PgStatement kNewestInvoiceOf{
     "newest_invoice_of", INVOICE_COLUMNS "WHERE patient_id = $1 ORDER BY seq DESC LIMIT 1"};
 constexpr PgStatement kTransactionById{"transaction_by_id", TRANSACTION_COLUMNS "WHERE t.id = $1"};
 constexpr PgStatement kTransactionsBetween{
-    "transactions_between",
-    TRANSACTION_COLUMNS
+    "transactions_between", TRANSACTION_COLUMNS
     "WHERE t.recorded_at_ms >= $1 AND t.recorded_at_ms < $2 ORDER BY t.seq DESC"};
 constexpr PgStatement kChannelTotals{
     "channel_totals",
@@ -91,8 +91,8 @@ Invoice invoice_at(const PgRows& rows, int row) {
 }
 
 Transaction transaction_at(const PgRows& rows, int row) {
-  return {rows.text(row, 0), rows.text(row, 1),    rows.text(row, 2), rows.text(row, 3),
-          rows.text(row, 4), rows.text(row, 5),    rows.text(row, 6), rows.integer(row, 7),
+  return {rows.text(row, 0), rows.text(row, 1),   rows.text(row, 2), rows.text(row, 3),
+          rows.text(row, 4), rows.text(row, 5),   rows.text(row, 6), rows.integer(row, 7),
           rows.text(row, 8), rows.integer(row, 9)};
 }
 
@@ -111,14 +111,19 @@ std::optional<Invoice> one_invoice(const PgRows& rows) {
 class PgWriter final : public Writer {
  public:
   explicit PgWriter(PgConnection& c) : c_(c) {}
+  ~PgWriter() = default;
+  PgWriter(const PgWriter&) = delete;
+  PgWriter& operator=(const PgWriter&) = delete;
+  PgWriter(PgWriter&&) = delete;
+  PgWriter& operator=(PgWriter&&) = delete;
 
   std::optional<Invoice> invoice(std::string_view id) override {
     return one_invoice(c_.run(kInvoiceForUpdate, {std::string(id)}));
   }
 
   Transaction add_payment(const NewPayment& p) override {
-    const auto rows = c_.run(kAddPayment, {text(p.amount), p.invoice_id, p.channel, p.reference,
-                                           p.agent, text(p.time)});
+    const auto rows = c_.run(
+        kAddPayment, {text(p.amount), p.invoice_id, p.channel, p.reference, p.agent, text(p.time)});
     if (rows.empty()) throw std::runtime_error("payment exceeds the balance of " + p.invoice_id);
     return transaction_at(rows, 0);
   }
@@ -227,10 +232,10 @@ std::vector<ChannelTotal> PostgresStore::channel_totals_between(Millis start, Mi
 }
 
 std::uint64_t PostgresStore::generation() const {
-  return generation_.fetch_add(1, std::memory_order_relaxed) + 1;
+  return generation_calls_.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void PostgresStore::write_erased(const std::function<void(Writer&)>& fn) {
+void PostgresStore::run_write(const std::function<void(Writer&)>& fn) {
   for (int attempt = 1;; ++attempt) {
     try {
       with_connection([&](PgConnection& c) {

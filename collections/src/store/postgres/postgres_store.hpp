@@ -30,6 +30,11 @@ class PostgresStore final : public Store {
   /// processes starting together on an empty database migrate it once.
   /// Throws StoreUnavailable naming the host and port when it cannot connect.
   PostgresStore(PgSettings settings, std::size_t pool_size);
+  ~PostgresStore() override = default;
+  PostgresStore(const PostgresStore&) = delete;
+  PostgresStore& operator=(const PostgresStore&) = delete;
+  PostgresStore(PostgresStore&&) = delete;
+  PostgresStore& operator=(PostgresStore&&) = delete;
 
   std::optional<Invoice> invoice(std::string_view id) override;
   std::optional<Invoice> oldest_open_invoice_of(std::string_view patient_id) override;
@@ -39,16 +44,19 @@ class PostgresStore final : public Store {
   std::vector<ChannelTotal> channel_totals_between(Millis start, Millis end) override;
   [[nodiscard]] std::uint64_t generation() const override;
 
- private:
-  void write_erased(const std::function<void(Writer&)>& fn) override;
+ protected:
+  // One READ COMMITTED transaction; run again after a deadlock or a
+  // serialization failure, up to a few times.
+  void run_write(const std::function<void(Writer&)>& fn) override;
 
+ private:
   // Runs fn(PgConnection&) on a leased connection; runs it once more on a new
   // connection when a pooled one turns out to have died while idle.
   template <typename Fn>
   auto with_connection(Fn&& fn);
 
   PgPool pool_;
-  mutable std::atomic<std::uint64_t> generation_{0};
+  mutable std::atomic<std::uint64_t> generation_calls_{0};
 };
 
 }  // namespace collections
