@@ -35,7 +35,9 @@ fi
 pg_pid= pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
-  [ -n "$pg_pid" ] && kill -INT "$pg_pid" 2>/dev/null && wait "$pg_pid" 2>/dev/null || true
+  if [ -n "$pg_pid" ] && kill -INT "$pg_pid" 2>/dev/null; then
+    for _ in $(seq 1 300); do kill -0 "$pg_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -63,11 +65,13 @@ echo "collections-postgres-bench: a PostgreSQL 15 cluster in $work"
 pg_port=$(free_port)
 "${as_postgres[@]}" "$pgbin/postgres" -D "$work/data" -p "$pg_port" -c listen_addresses=127.0.0.1 \
   -c unix_socket_directories="$work" -c max_connections=200 -c fsync=on >"$work/postgres.log" 2>&1 &
-pg_pid=$!
 for _ in $(seq 1 300); do
   "$pgbin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" && break
   sleep 0.1
 done
+# The postmaster itself, not runuser (which passes no signal on), is what the
+# cleanup stops.
+pg_pid=$(head -1 "$work/data/postmaster.pid")
 psql=("$pgbin/psql" -q -h 127.0.0.1 -p "$pg_port" -U postgres -v ON_ERROR_STOP=1)
 "${psql[@]}" -d postgres -c "CREATE DATABASE collections" -c "CREATE DATABASE pgbench"
 uri="postgresql://postgres@127.0.0.1:$pg_port/collections"
