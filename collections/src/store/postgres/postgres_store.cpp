@@ -224,6 +224,7 @@ std::vector<ChannelTotal> PostgresStore::channel_totals_between(Millis start, Mi
   return with_connection([&](PgConnection& c) {
     const auto rows = c.run(kChannelTotals, {text(start), text(end)});
     std::vector<ChannelTotal> totals;
+    totals.reserve(static_cast<std::size_t>(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
       totals.push_back({rows.text(row, 0), rows.integer(row, 1), rows.integer(row, 2)});
     }
