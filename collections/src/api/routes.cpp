@@ -6,24 +6,65 @@
 
 namespace collections {
 
-Routes::Routes(CollectionsService& service, RunOnWriter run_on_writer)
-    : service_(service), run_on_writer_(std::move(run_on_writer)) {}
+namespace {
+
+// How long a client should wait before it tries again: the store fails the
+// requests of the second after a failed connection at once.
+constexpr const char* kRetryAfterSeconds = "2";
+
+Response unavailable(std::string_view method, std::string_view target, const std::exception& e) {
+  log_failure(method, target, 503, e.what());
+  auto response =
+      error_response({503, "The database is not answering at the moment; try again shortly"});
+  response.set(http::field::retry_after, kRetryAfterSeconds);
+  return response;
+}
+
+}  // namespace
+
+Routes::Routes(CollectionsService& service, RunOnStore run_on_writer, RunOnStore run_reads)
+    : service_(service),
+      run_on_writer_(std::move(run_on_writer)),
+      run_reads_(std::move(run_reads)) {}
 
 void Routes::handle(const RouteMatch& match, Request& request, const Caller& caller,
                     const Respond& respond) {
   switch (match.route) {
     case Route::invoice:
-      return respond(invoice(match.argument));
+      return answer_read(
+          request, [this, query = match.argument] { return invoice(query); }, respond);
     case Route::transaction:
-      return respond(transaction(match.argument));
+      return answer_read(
+          request, [this, reference = match.argument] { return transaction(reference); }, respond);
     case Route::summary:
-      return respond(summary());
+      return answer_read(
+          request, [this] { return summary(); }, respond);
     case Route::transactions:
       if (request.method() == http::verb::post) {
         return record_payment(request, caller, respond);
       }
-      return respond(transactions());
+      return answer_read(
+          request, [this] { return transactions(); }, respond);
   }
+}
+
+void Routes::answer_read(const Request& request, std::function<Response()> read,
+                         const Respond& respond) {
+  auto job = [read = std::move(read), respond, method = std::string(request.method_string()),
+              target = std::string(request.target())] {
+    Response response;
+    try {
+      response = read();
+    } catch (const StoreUnavailable& e) {
+      response = unavailable(method, target, e);
+    } catch (const std::exception& e) {
+      log_failure(method, target, 500, e.what());
+      response = error_response({500, "The service could not answer this request"});
+    }
+    respond(std::move(response));
+  };
+  if (run_reads_) return run_reads_(std::move(job));
+  job();
 }
 
 Response Routes::invoice(const std::string& query) {
@@ -69,6 +110,9 @@ void Routes::record_payment(const Request& request, const Caller& caller, const 
               recorded && recorded.value().replayed ? http::status::ok : http::status::created;
           response = recorded ? json_response(status, to_json(recorded.value().transaction))
                               : error_response(recorded.error());
+        } catch (const StoreUnavailable& e) {
+          // Possibly committed: the client's retry under its key tells.
+          response = unavailable("POST", "/api/transactions", e);
         } catch (const std::exception& e) {
           log_failure("POST", "/api/transactions", 500, e.what());
           response = error_response({500, "The payment could not be recorded; nothing was saved"});
