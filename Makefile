@@ -28,6 +28,12 @@ ifneq ($(origin AUTH_PORT),command line)
 AUTH_PORT := 8789
 endif
 
+# `make run DATABASE=postgresql://…` runs the service on that PostgreSQL
+# database instead of var/collections.db; set like PORT, on the command line.
+ifneq ($(origin DATABASE),command line)
+DATABASE :=
+endif
+
 BUILD_STEPS :=
 TEST_STEPS :=
 BENCH_STEPS :=
@@ -46,7 +52,7 @@ build: deps
 	@$(MAKE) --no-print-directory $(BUILD_STEPS)
 
 run: build
-	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) ZUVO_CLUSTER=$(CLUSTER) tools/run-desk.sh
+	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) ZUVO_CLUSTER=$(CLUSTER) ZUVO_DATABASE='$(DATABASE)' tools/run-desk.sh
 
 test: build
 	@bash tools/run-tests.sh $(TEST_STEPS)

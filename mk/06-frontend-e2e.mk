@@ -2,8 +2,9 @@
 # document against a stand-in Collections service and token authority on
 # loopback and drives the
 # whole agent journey in Debian's Chromium (screenshots land in
-# frontend/e2e/screenshots/). frontend-render-bench times the drawing of a
-# 2,000-row shift list in Chromium.
+# frontend/e2e/screenshots/). frontend-render-bench times the drawing of
+# 2,000- and 10,000-row shift lists in Chromium, and weighs the main thread's
+# work of a lookup-and-payment cycle with 10,000 rows against an empty shift.
 #
 #   make frontend-e2e
 #   make frontend-render-bench [RENDER_BENCH_RUNS=7]

@@ -4,7 +4,9 @@
 # and stops both when the window closes. Called by `make run` after the build,
 # with ZUVO_LISTEN set to the address the desk was built to call
 # (127.0.0.1:$(PORT)) and ZUVO_AUTH_PORT to the authority's port
-# ($(AUTH_PORT)). The service accepts only the authority's tokens.
+# ($(AUTH_PORT)). The service accepts only the authority's tokens. Its data
+# is var/collections.db, or the PostgreSQL database in ZUVO_DATABASE (make run
+# DATABASE=postgresql://…), seeded with the demo invoices when empty.
 #
 # With ZUVO_CLUSTER=1 (make run CLUSTER=1) it starts the highly available
 # stack of tools/cluster/cluster.sh instead, with HAProxy on that address and
@@ -14,6 +16,9 @@ cd "$(dirname "$0")/.."
 
 listen=${ZUVO_LISTEN:-127.0.0.1:8787}
 auth_port=${ZUVO_AUTH_PORT:-8789}
+database=${ZUVO_DATABASE:-var/collections.db}
+# What the messages say about the data: never a password of the URI.
+database_shown=$(printf '%s' "$database" | sed -E 's#^(postgres(ql)?://[^:/@?]*):[^@/?]*@#\1:***@#; s#([?&]password=)[^&]*#\1***#')
 issuer="http://127.0.0.1:$auth_port/api/oidc"
 service=build/bin/zuvo-collections
 desk=build/bin/zuvo-agent
@@ -81,7 +86,7 @@ pids+=($!)
 wait_for_line "${pids[0]}" var/authority.log 'authority: ready' 60 "the token authority"
 echo "Token authority on $issuer (log: var/authority.log, data: var/authority/)"
 
-"$service" --listen "$listen" --database var/collections.db --seed demo \
+"$service" --listen "$listen" --database "$database" --seed demo \
   --allow-origin zuvo://localhost --token-issuer "$issuer" --token-audience zuvo-collections \
   --jwks var/authority/jwks.json >>var/collections.log 2>&1 &
 service_pid=$!
@@ -98,7 +103,7 @@ until curl -s -o /dev/null --max-time 1 "http://$listen/api/summary"; do
   fi
   sleep 0.1
 done
-echo "Collections service on http://$listen (log: var/collections.log, data: var/collections.db)"
+echo "Collections service on http://$listen (log: var/collections.log, data: $database_shown)"
 echo "Opening the desk; sign in as e.kpodo (password zuvo-demo-2026); close its window to stop all three."
 status=0
 "$desk" || status=$?

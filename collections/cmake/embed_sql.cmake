@@ -1,5 +1,16 @@
 # Writes OUTPUT: a C++ source holding every numbered migration of SQL_DIR as a
-# byte array, in file-name order, so the binary carries its own schema.
+# byte array, in file-name order, so the binary carries its own schema. The
+# table of TYPE (default Migration) is returned by FUNCTION (default
+# embedded_migrations), declared in HEADER (default store/sqlite/migrations.hpp).
+if(NOT FUNCTION)
+  set(FUNCTION embedded_migrations)
+endif()
+if(NOT HEADER)
+  set(HEADER store/sqlite/migrations.hpp)
+endif()
+if(NOT TYPE)
+  set(TYPE Migration)
+endif()
 file(GLOB migrations "${SQL_DIR}/[0-9][0-9][0-9]_*.sql")
 list(SORT migrations)
 set(arrays "")
@@ -14,14 +25,14 @@ foreach(file ${migrations})
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.tmp "// Generated from ${SQL_DIR} at build time; do not edit.
-#include \"store/sqlite/migrations.hpp\"
+#include \"${HEADER}\"
 
 namespace collections {
 namespace {
 ${arrays}}  // namespace
 
-std::span<const Migration> embedded_migrations() {
-  static const Migration table[] = {
+std::span<const ${TYPE}> ${FUNCTION}() {
+  static const ${TYPE} table[] = {
 ${entries}  };
   return table;
 }

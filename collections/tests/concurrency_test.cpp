@@ -11,8 +11,9 @@ namespace collections::testing {
 namespace {
 
 using ConcurrencyTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, ConcurrencyTest, every_store(), store_name);
 
-TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
+TEST_P(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
   const auto invoice = *api.get_invoice(demo_invoice(500)).value;
   const long long total = std::llround(invoice.total * 100);
   // A share that does not divide the total, so the last payments must be refused.
@@ -70,7 +71,7 @@ TEST_F(ConcurrencyTest, ParallelPaymentsNeverExceedTheInvoiceAndNoneIsLost) {
 // Twenty copies of one payment under one key, released together, as a desk
 // and its retries might send them: one payment is recorded, and every answer
 // names it.
-TEST_F(ConcurrencyTest, OneKeySentTwentyTimesAtOnceRecordsOnePayment) {
+TEST_P(ConcurrencyTest, OneKeySentTwentyTimesAtOnceRecordsOnePayment) {
   constexpr int kCopies = 20;
   for (int round = 0; round < 3; ++round) {
     const auto invoice = demo_invoice(510 + round);

@@ -7,8 +7,9 @@ namespace collections::testing {
 namespace {
 
 using CorsTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, CorsTest, every_store(), store_name);
 
-TEST_F(CorsTest, TheDesksOriginIsGrantedByNameAndOthersAreRefused) {
+TEST_P(CorsTest, TheDesksOriginIsGrantedByNameAndOthersAreRefused) {
   const struct {
     const char* origin;  // nullptr: no Origin header
     int status;
@@ -36,7 +37,7 @@ TEST_F(CorsTest, TheDesksOriginIsGrantedByNameAndOthersAreRefused) {
   }
 }
 
-TEST_F(CorsTest, PreflightsAreAnsweredForTheDesksOwnHeadersOnly) {
+TEST_P(CorsTest, PreflightsAreAnsweredForTheDesksOwnHeadersOnly) {
   const struct {
     const char* name;
     const char* path;

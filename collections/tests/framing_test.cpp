@@ -14,6 +14,7 @@ namespace collections::testing {
 namespace {
 
 using FramingTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, FramingTest, every_store(), store_name);
 
 // The status lines of every answer in a conversation, in order.
 std::vector<std::string> status_lines(const std::string& received) {
@@ -40,7 +41,7 @@ std::size_t resident_kib(pid_t pid) {
   return 0;
 }
 
-TEST_F(FramingTest, ATransferCodingOtherThanAFinalChunkedIsRefusedAndTheConnectionClosed) {
+TEST_P(FramingTest, ATransferCodingOtherThanAFinalChunkedIsRefusedAndTheConnectionClosed) {
   const std::string smuggled = "GET /api/summary?smuggled=1 HTTP/1.1\r\nHost: x\r\n\r\n";
   const auto payment = payment_body({demo_invoice(901), "cash", 10});
   const struct {
@@ -80,7 +81,7 @@ TEST_F(FramingTest, ATransferCodingOtherThanAFinalChunkedIsRefusedAndTheConnecti
   EXPECT_EQ(cedis(api.get_invoice(demo_invoice(901)).value->paid), "0.00");
 }
 
-TEST_F(FramingTest, ChunkLinesAndTrailersAreBoundedAndCutOff) {
+TEST_P(FramingTest, ChunkLinesAndTrailersAreBoundedAndCutOff) {
   const std::string head =
       "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
       "Transfer-Encoding: chunked\r\n\r\n";
@@ -121,7 +122,7 @@ TEST_F(FramingTest, ChunkLinesAndTrailersAreBoundedAndCutOff) {
   EXPECT_LT(after, before + 16 * 1024) << "resident " << before << " KiB -> " << after << " KiB";
 }
 
-TEST_F(FramingTest, AnAnswerToHeadHasNoBodySoThePipelinedNextAnswerStaysWhole) {
+TEST_P(FramingTest, AnAnswerToHeadHasNoBodySoThePipelinedNextAnswerStaysWhole) {
   const auto talk = raw_conversation(service().host(), service().port(),
                                      "HEAD /api/summary HTTP/1.1\r\nHost: x\r\n\r\n"
                                      "HEAD /api/nothing HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -139,7 +140,7 @@ TEST_F(FramingTest, AnAnswerToHeadHasNoBodySoThePipelinedNextAnswerStaysWhole) {
   EXPECT_EQ(talk.received.compare(first_end, 8, "HTTP/1.1"), 0);
 }
 
-TEST_F(FramingTest, HostMustBeOneValidHostOnHttp11) {
+TEST_P(FramingTest, HostMustBeOneValidHostOnHttp11) {
   const struct {
     const char* name;
     std::string head;  // between the request line and the blank line
@@ -173,7 +174,7 @@ TEST_F(FramingTest, HostMustBeOneValidHostOnHttp11) {
   }
 }
 
-TEST_F(FramingTest, AnAbsoluteFormTargetIsServedAsItsPath) {
+TEST_P(FramingTest, AnAbsoluteFormTargetIsServedAsItsPath) {
   const auto port = std::to_string(service().port());
   const struct {
     std::string target;
@@ -196,7 +197,7 @@ TEST_F(FramingTest, AnAbsoluteFormTargetIsServedAsItsPath) {
   }
 }
 
-TEST_F(FramingTest, ExpectContinueGetsTheInterimAnswerBeforeTheBodyIsSent) {
+TEST_P(FramingTest, ExpectContinueGetsTheInterimAnswerBeforeTheBodyIsSent) {
   namespace net = boost::asio;
   net::io_context io;
   net::ip::tcp::socket socket(io);
@@ -250,7 +251,7 @@ TEST_F(FramingTest, ExpectContinueGetsTheInterimAnswerBeforeTheBodyIsSent) {
   }
 }
 
-TEST_F(FramingTest, EveryAnswerSaysNosniffAndRefusalsCarryTheCorsGrant) {
+TEST_P(FramingTest, EveryAnswerSaysNosniffAndRefusalsCarryTheCorsGrant) {
   const std::string origin = "Origin: zuvo://localhost\r\n";
   const struct {
     const char* name;

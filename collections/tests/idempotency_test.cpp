@@ -13,6 +13,7 @@ namespace collections::testing {
 namespace {
 
 using IdempotencyTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, IdempotencyTest, every_store(), store_name);
 
 std::string keyed_post(const std::string& body, const std::string& key) {
   return "POST /api/transactions HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
@@ -49,7 +50,7 @@ void expect_same_record(const Transaction& a, const Transaction& b) {
   EXPECT_EQ(a.time, b.time);
 }
 
-TEST_F(IdempotencyTest, ARetryOfTheSamePaymentIsGivenThePaymentAlreadyMade) {
+TEST_P(IdempotencyTest, ARetryOfTheSamePaymentIsGivenThePaymentAlreadyMade) {
   const auto invoice = *api.get_invoice(demo_invoice(40)).value;
   const PaymentsOf payments(api, invoice.id);
   const Payment payment{invoice.id, "momo", 12.5, "MM-0244 1", "Ama Owusu"};
@@ -82,7 +83,7 @@ TEST_F(IdempotencyTest, ARetryOfTheSamePaymentIsGivenThePaymentAlreadyMade) {
   EXPECT_EQ(payments().size(), 2u);
 }
 
-TEST_F(IdempotencyTest, ARetryAfterThePaymentPaidTheInvoiceOffStillGetsItsPayment) {
+TEST_P(IdempotencyTest, ARetryAfterThePaymentPaidTheInvoiceOffStillGetsItsPayment) {
   const auto invoice = *api.get_invoice(demo_invoice(41)).value;
   const Payment whole{invoice.id, "cash", invoice.amount};
   ASSERT_EQ(api.record_payment(whole, "whole-41").status, 201);
@@ -92,7 +93,7 @@ TEST_F(IdempotencyTest, ARetryAfterThePaymentPaidTheInvoiceOffStillGetsItsPaymen
   EXPECT_EQ(PaymentsOf(api, invoice.id)().size(), 1u);
 }
 
-TEST_F(IdempotencyTest, AnotherPaymentUnderAUsedKeyIsRefusedAndRecordsNothing) {
+TEST_P(IdempotencyTest, AnotherPaymentUnderAUsedKeyIsRefusedAndRecordsNothing) {
   const auto invoice = demo_invoice(42);
   const Payment original{invoice, "card", 20, "POS 1", "Edem Kpodo"};
   const auto first = api.record_payment(original, "used-key");
@@ -120,7 +121,7 @@ TEST_F(IdempotencyTest, AnotherPaymentUnderAUsedKeyIsRefusedAndRecordsNothing) {
   EXPECT_EQ(api.record_payment(original, "used-key").value->id, first.value->id);
 }
 
-TEST_F(IdempotencyTest, MalformedKeysAreRefusedAndRecordNothing) {
+TEST_P(IdempotencyTest, MalformedKeysAreRefusedAndRecordNothing) {
   const auto invoice = demo_invoice(44);
   const auto body = payment_body({invoice, "cash", 1});
   const auto keyed = [](std::initializer_list<std::string> keys) {
@@ -166,7 +167,7 @@ TEST_F(IdempotencyTest, MalformedKeysAreRefusedAndRecordNothing) {
 
 // A refused payment keeps no key: its retry is judged afresh, meets the same
 // refusal while nothing has changed, and goes through once it is corrected.
-TEST_F(IdempotencyTest, ARefusedPaymentKeepsNoKey) {
+TEST_P(IdempotencyTest, ARefusedPaymentKeepsNoKey) {
   const auto invoice = *api.get_invoice(demo_invoice(45)).value;
   const Payment too_much{invoice.id, "cash", invoice.amount + 1};
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -182,7 +183,7 @@ TEST_F(IdempotencyTest, ARefusedPaymentKeepsNoKey) {
 
 // The case the key exists for: the service records the payment, but the
 // client goes away before the answer reaches it, and then tries again.
-TEST_F(IdempotencyTest, APaymentWhoseAnswerWasLostIsNotRecordedAgainByTheRetry) {
+TEST_P(IdempotencyTest, APaymentWhoseAnswerWasLostIsNotRecordedAgainByTheRetry) {
   namespace net = boost::asio;
   const auto invoice = demo_invoice(46);
   const PaymentsOf payments(api, invoice);

@@ -6,8 +6,9 @@ namespace collections::testing {
 namespace {
 
 using ListingTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, ListingTest, every_store(), store_name);
 
-TEST_F(ListingTest, TheDayListHoldsEveryPaymentLatestFirstAndReceiptsFetchThemAgain) {
+TEST_P(ListingTest, TheDayListHoldsEveryPaymentLatestFirstAndReceiptsFetchThemAgain) {
   const Payment payments[] = {{demo_invoice(40), "cash", 12.5, "slip 1", "Edem Kpodo"},
                               {demo_invoice(41), "card", 30, "POS 889", "Ama Owusu"},
                               {demo_invoice(42), "momo", 7.25, "", "Edem Kpodo"}};
@@ -41,7 +42,7 @@ TEST_F(ListingTest, TheDayListHoldsEveryPaymentLatestFirstAndReceiptsFetchThemAg
   }
 }
 
-TEST_F(ListingTest, UnknownOrBlankReceiptReferencesAreRefused) {
+TEST_P(ListingTest, UnknownOrBlankReceiptReferencesAreRefused) {
   const struct {
     std::string reference;
     int status;
@@ -57,7 +58,7 @@ TEST_F(ListingTest, UnknownOrBlankReceiptReferencesAreRefused) {
   }
 }
 
-TEST_F(ListingTest, TheSummaryCountsAndTotalsTheDayPerChannel) {
+TEST_P(ListingTest, TheSummaryCountsAndTotalsTheDayPerChannel) {
   ASSERT_EQ(api.record_payment({demo_invoice(50), "momo", 0.1}).status, 201);
   ASSERT_EQ(api.record_payment({demo_invoice(51), "momo", 0.2}).status, 201);
   const auto list = *api.list_transactions().value;

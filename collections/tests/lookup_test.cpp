@@ -6,8 +6,9 @@ namespace collections::testing {
 namespace {
 
 using LookupTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, LookupTest, every_store(), store_name);
 
-TEST_F(LookupTest, TheDemoSeedHoldsAtLeast900UnpaidInvoicesOfAtLeastFiftyCedis) {
+TEST_P(LookupTest, TheDemoSeedHoldsAtLeast900UnpaidInvoicesOfAtLeastFiftyCedis) {
   for (int n = 1; n <= 900; ++n) {
     const auto found = api.get_invoice(demo_invoice(n));
     ASSERT_EQ(found.status, 200) << demo_invoice(n);
@@ -25,7 +26,7 @@ TEST_F(LookupTest, TheDemoSeedHoldsAtLeast900UnpaidInvoicesOfAtLeastFiftyCedis) 
   }
 }
 
-TEST_F(LookupTest, APatientIdFindsTheOldestOpenInvoiceThenTheNewestOnceAllArePaid) {
+TEST_P(LookupTest, APatientIdFindsTheOldestOpenInvoiceThenTheNewestOnceAllArePaid) {
   // P-00002 was seen twice: INV-2024-00002 and, as a returning patient, INV-2024-00962.
   const auto first = api.get_invoice("P-00002");
   ASSERT_EQ(first.status, 200);
@@ -49,7 +50,7 @@ TEST_F(LookupTest, APatientIdFindsTheOldestOpenInvoiceThenTheNewestOnceAllArePai
   EXPECT_EQ(all_paid.value->amount, 0.0);
 }
 
-TEST_F(LookupTest, LookupTextsAreAnsweredOrRefusedByName) {
+TEST_P(LookupTest, LookupTextsAreAnsweredOrRefusedByName) {
   struct Case {
     std::string query;
     int status;

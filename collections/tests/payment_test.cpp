@@ -9,8 +9,9 @@ namespace collections::testing {
 namespace {
 
 using PaymentTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, PaymentTest, every_store(), store_name);
 
-TEST_F(PaymentTest, APaymentIsRecordedOnItsInvoiceUntilTheInvoiceIsPaid) {
+TEST_P(PaymentTest, APaymentIsRecordedOnItsInvoiceUntilTheInvoiceIsPaid) {
   const auto invoice = *api.get_invoice(demo_invoice(10)).value;
   const auto before = std::chrono::system_clock::now();
   const auto recorded =
@@ -51,7 +52,7 @@ TEST_F(PaymentTest, APaymentIsRecordedOnItsInvoiceUntilTheInvoiceIsPaid) {
   EXPECT_EQ(again.error, "Invoice " + invoice.id + " is already paid");
 }
 
-TEST_F(PaymentTest, TransactionIdsFollowEachOtherInRecordingOrder) {
+TEST_P(PaymentTest, TransactionIdsFollowEachOtherInRecordingOrder) {
   const auto first = api.record_payment({demo_invoice(11), "card", 1});
   const auto second = api.record_payment({demo_invoice(12), "cash", 1});
   ASSERT_EQ(first.status, 201);
@@ -61,7 +62,7 @@ TEST_F(PaymentTest, TransactionIdsFollowEachOtherInRecordingOrder) {
 }
 
 // Amounts are read from the JSON text exactly; no floating-point drift.
-TEST_F(PaymentTest, AmountsAreTakenToThePesewaAsWritten) {
+TEST_P(PaymentTest, AmountsAreTakenToThePesewaAsWritten) {
   const struct {
     const char* text;
     const char* pesewas_paid;  // the invoice's paid total afterwards
@@ -78,7 +79,7 @@ TEST_F(PaymentTest, AmountsAreTakenToThePesewaAsWritten) {
   }
 }
 
-TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
+TEST_P(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
   const auto target = *api.get_invoice(demo_invoice(30)).value;
   const auto count_before = api.list_transactions().value->size();
   const auto body = [&](const std::string& members) { return "{" + members + "}"; };
@@ -165,7 +166,7 @@ TEST_F(PaymentTest, EveryRefusalNamesWhatToCorrectAndWritesNothing) {
   EXPECT_EQ(api.list_transactions().value->size(), count_before);
 }
 
-TEST_F(PaymentTest, MembersTheDeskDoesNotSendAreIgnored) {
+TEST_P(PaymentTest, MembersTheDeskDoesNotSendAreIgnored) {
   const auto reply = http.request(
       "POST", "/api/transactions",
       R"({"invoiceId":"INV-2024-00031","channel":"card","amount":5,"reference":"","agent":"Edem Kpodo","note":{"x":[1]}})");

@@ -9,6 +9,7 @@ namespace collections::testing {
 namespace {
 
 using ProtocolTest = SeededService;
+INSTANTIATE_TEST_SUITE_P(Stores, ProtocolTest, every_store(), store_name);
 
 std::string status_line(const std::string& response) {
   return response.substr(0, response.find("\r\n"));
@@ -19,7 +20,7 @@ std::string body_of(const std::string& response) {
   return at == std::string::npos ? std::string() : response.substr(at + 4);
 }
 
-TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
+TEST_P(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
   const std::string big_header(13 * 1024, 'h');
   const struct {
     const char* name;
@@ -67,19 +68,19 @@ TEST_F(ProtocolTest, MalformedRequestsGetAJsonErrorWithTheirStatus) {
   }
 }
 
-TEST_F(ProtocolTest, AWrongMethodIsToldWhichMethodsThePathTakes) {
+TEST_P(ProtocolTest, AWrongMethodIsToldWhichMethodsThePathTakes) {
   const auto reply = http.request("DELETE", "/api/transactions/TXN-00001");
   EXPECT_EQ(reply.status, 405);
   EXPECT_EQ(reply.header("allow"), "GET, OPTIONS");
   EXPECT_EQ(reply.error(), "DELETE is not allowed on /api/transactions/TXN-00001");
 }
 
-TEST_F(ProtocolTest, AQueryStringDoesNotChangeTheRoute) {
+TEST_P(ProtocolTest, AQueryStringDoesNotChangeTheRoute) {
   EXPECT_EQ(http.request("GET", "/api/summary?date=yesterday").status, 200);
   EXPECT_EQ(http.request("GET", "/api/invoices/INV-2024-00847?x=1").status, 200);
 }
 
-TEST_F(ProtocolTest, EveryRequestIsLoggedWithoutItsBody) {
+TEST_P(ProtocolTest, EveryRequestIsLoggedWithoutItsBody) {
   api.get_invoice("INV-2024-00847");
   api.get_invoice("INV-2024-99999");
   ASSERT_EQ(api.record_payment({demo_invoice(60), "cash", 5, "SECRET-REF-42", "Agent Zed"}).status,

@@ -1,17 +1,24 @@
 #!/usr/bin/env node
 // @ts-check
-// How long the desk takes to draw a shift list of 2,000 transactions in
-// Chromium, measured inside the page from the moment the list's JSON answer
-// has been parsed:
+// How long the desk takes to draw a long shift list in Chromium, and what the
+// list costs every later payment. Measured inside the page from the moment a
+// list's JSON answer has been parsed, for shifts of 2,000 and 10,000 payments:
 //
 //   shown      to the first painted frame that shows the list: the card's
 //              count and the top rows (the goal: < 50 ms);
-//   complete   to the first painted frame with every row in the table;
+//   complete   to the first painted frame with every row in the table (the
+//              goal: < 500 ms);
 //   longest    the longest task on the page's main thread in between (50 ms
 //              or more, or none), which is how long a key or click could
-//              wait while the rest is drawn;
+//              wait while the rest is drawn (the goal: none, so < 50 ms);
 //   refresh    after a payment, from the answer of the list fetched again to
-//              the painted frame that shows the new payment among the 2,000.
+//              the painted frame that shows the new payment among the others.
+//
+// Then the cost of one lookup-and-payment cycle: the main thread's busy time
+// (Chromium's own count of its tasks: script, style, layout, pre-paint,
+// paint) from typing the invoice number until the list fetched after the
+// payment is drawn, with an empty shift and with 10,000 payments in the list
+// (the goal: at most 1.2 times the empty shift's).
 //
 // Each figure is the median of several fresh page loads.
 //
@@ -19,11 +26,17 @@
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
 /* global process, console -- this script runs under node */
-/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel -- instrument() runs inside the page */
+/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel, setTimeout -- instrument() and settle() run inside the page */
 
-const ROWS = 2000;
+const SHIFTS = [2000, 10000];
+const CYCLE_SHIFT = 10000;
 const RUNS = Math.max(1, Math.min(50, Number(process.argv[2] ?? 7) || 7));
-const GOAL_MS = 50;
+const SHOWN_GOAL_MS = 50;
+const COMPLETE_GOAL_MS = 500;
+const TASK_GOAL_MS = 50;
+const CYCLE_GOAL_RATIO = 1.2;
+/** Cycles measured on each page load, after one that warms it up. */
+const CYCLES = 3;
 const AGENT = 'e.kpodo';
 const PASSWORD = 'zuvo-demo-2026';
 
@@ -31,6 +44,7 @@ const PASSWORD = 'zuvo-demo-2026';
 // apiRequest's parse finished, then checks the table once per frame, from an
 // animation frame callback: what the table holds there is what that frame
 // paints, and a message posted from the callback arrives once it is painted.
+// An empty list is drawn as the one row that says so.
 function instrument() {
   /** @type {any} */
   const marks = { tasks: [], answers: [] };
@@ -61,7 +75,7 @@ function instrument() {
           answer.shownMs = 0;
           afterPaint((now) => (answer.shownMs = now - answer.at));
         }
-        if (described && drawn === answer.rows) {
+        if (described && drawn === Math.max(1, answer.rows)) {
           afterPaint((now) => (answer.completeMs = now - answer.at));
           return;
         }
@@ -73,30 +87,56 @@ function instrument() {
   };
 }
 
-/** @param {import('playwright-core').Page} page */
-const lastAnswer = (page) =>
-  page.waitForFunction(
-    () => {
+/**
+ * The last list answer once all its rows are drawn, with the longest task
+ * in between.
+ * @param {import('playwright-core').Page} page
+ * @param {number} rows the rows that answer lists
+ */
+async function drawnAnswer(page, rows) {
+  const handle = await page.waitForFunction(
+    (expected) => {
       /** @type {any} */
       const marks = /** @type {any} */ (window).renderMarks;
       const answer = marks.answers.at(-1);
-      if (answer === undefined || answer.completeMs <= 0) return false;
+      if (answer === undefined || answer.rows !== expected || answer.completeMs <= 0) return false;
       const during = marks.tasks.filter(
         (/** @type {any} */ task) => task.start >= answer.at && task.start < answer.at + answer.completeMs,
       );
       return { ...answer, longest: Math.max(0, ...during.map((/** @type {any} */ task) => task.duration)) };
     },
-    null,
-    { timeout: 60_000 },
+    rows,
+    { timeout: 60_000, polling: 100 },
   );
+  return /** @type {{ shownMs: number, completeMs: number, longest: number }} */ (await handle.jsonValue());
+}
 
 /** @param {import('playwright-core').Page} page */
-async function payOnce(page) {
-  await page.getByPlaceholder('INV-2024-00847 or P-00847').fill('INV-2024-00847');
-  await page.getByRole('button', { name: 'Search' }).click();
-  // The click waits for the button, which is enabled once the invoice is found.
-  await page.getByRole('button', { name: 'Record Payment' }).click();
+async function signIn(page) {
+  await page.getByLabel('Username').fill(AGENT);
+  await page.getByLabel('Password').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Sign in as Collection Agent' }).click();
 }
+
+/**
+ * Looks up the demo invoice and records a payment for it. The steps find
+ * their fields and buttons by CSS and text, not by role: a role query works
+ * out the role of every element in the page on the page's own main thread,
+ * which with 10,000 rows in the table would weigh on the figure measured.
+ * @param {import('playwright-core').Page} page
+ */
+async function payOnce(page) {
+  await page.locator('input[placeholder="INV-2024-00847 or P-00847"]').fill('INV-2024-00847');
+  await page.locator('button', { hasText: 'Search' }).click();
+  // The click waits for the button, which is enabled once the invoice is found.
+  await page.locator('button', { hasText: 'Record Payment' }).click();
+}
+
+/** Two painted frames, so that what a change set off has been drawn. */
+const settle = (/** @type {import('playwright-core').Page} */ page) =>
+  page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))),
+  );
 
 const median = (/** @type {number[]} */ values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -106,44 +146,113 @@ const median = (/** @type {number[]} */ values) => {
 const list = (/** @type {number[]} */ values) => values.map((t) => t.toFixed(1)).join(' ');
 const report = (/** @type {string} */ name, /** @type {number[]} */ values) =>
   console.log(`frontend-render-bench: ${name} (ms): median ${median(values).toFixed(1)}; runs: ${list(values)}`);
+const verdict = (/** @type {boolean} */ met) => (met ? 'goal met' : 'goal MISSED');
+
+/**
+ * Draws a shift of `rows` payments from sign-in, then the list fetched again
+ * after one payment.
+ * @param {import('playwright-core').Page} page
+ * @param {string} serviceUrl
+ * @param {string} pageUrl
+ * @param {number} rows
+ */
+async function drawShift(page, serviceUrl, pageUrl, rows) {
+  /** @type {Record<'shown' | 'complete' | 'longest' | 'refresh' | 'refreshLongest', number[]>} */
+  const figures = { shown: [], complete: [], longest: [], refresh: [], refreshLongest: [] };
+  for (let run = 0; run < RUNS; run += 1) {
+    await controlStandIn(serviceUrl, 'reset', { shift: rows, agent: AGENT, foreignEvery: 0 });
+    await page.goto(pageUrl);
+    await signIn(page);
+    const signedIn = await drawnAnswer(page, rows);
+    figures.shown.push(signedIn.shownMs);
+    figures.complete.push(signedIn.completeMs);
+    figures.longest.push(signedIn.longest);
+
+    await payOnce(page);
+    const refreshed = await drawnAnswer(page, rows + 1);
+    figures.refresh.push(refreshed.completeMs);
+    figures.refreshLongest.push(refreshed.longest);
+  }
+  report(`${rows} rows: answer to the list shown`, figures.shown);
+  report(`${rows} rows: answer to all rows drawn`, figures.complete);
+  report(`${rows} rows: longest main-thread task while drawing`, figures.longest);
+  report(`${rows} rows: refresh after a payment, answer to all ${rows + 1} rows drawn`, figures.refresh);
+  report(`${rows} rows: longest main-thread task of that refresh`, figures.refreshLongest);
+  const shown = median(figures.shown);
+  const complete = median(figures.complete);
+  const longest = median(figures.longest);
+  console.log(
+    `frontend-render-bench: shift list of ${rows} transactions shown ${shown.toFixed(1)} ms after its answer ` +
+      `(goal < ${SHOWN_GOAL_MS} ms: ${verdict(shown < SHOWN_GOAL_MS)}), ` +
+      `whole ${complete.toFixed(1)} ms after it (goal < ${COMPLETE_GOAL_MS} ms: ${verdict(complete < COMPLETE_GOAL_MS)}), ` +
+      `longest task ${longest.toFixed(1)} ms (goal < ${TASK_GOAL_MS} ms: ${verdict(longest < TASK_GOAL_MS)}); ` +
+      `medians of ${RUNS}`,
+  );
+}
+
+/**
+ * The main thread's busy time, in ms, of lookup-and-payment cycles with a
+ * shift of `rows` payments already drawn: the median of CYCLES cycles on
+ * each of RUNS page loads, after one cycle that warms the page up.
+ * @param {import('playwright-core').Page} page
+ * @param {string} serviceUrl
+ * @param {string} pageUrl
+ * @param {number} rows
+ */
+async function cycleCost(page, serviceUrl, pageUrl, rows) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const busy = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return Object.fromEntries(metrics.map(({ name, value }) => [name, value * 1000]));
+  };
+  /** @type {Record<'task' | 'script' | 'style' | 'layout', number[]>} */
+  const figures = { task: [], script: [], style: [], layout: [] };
+  for (let run = 0; run < RUNS; run += 1) {
+    await controlStandIn(serviceUrl, 'reset', { shift: rows, agent: AGENT, foreignEvery: 0 });
+    await page.goto(pageUrl);
+    await signIn(page);
+    await drawnAnswer(page, rows);
+    /** @type {Record<'task' | 'script' | 'style' | 'layout', number[]>} */
+    const cycles = { task: [], script: [], style: [], layout: [] };
+    for (let cycle = 0; cycle <= CYCLES; cycle += 1) {
+      await settle(page);
+      const before = await busy();
+      await payOnce(page);
+      await drawnAnswer(page, rows + cycle + 1);
+      await settle(page);
+      const after = await busy();
+      if (cycle === 0) continue;
+      const spent = (/** @type {string} */ name) => (after[name] ?? 0) - (before[name] ?? 0);
+      cycles.task.push(spent('TaskDuration'));
+      cycles.script.push(spent('ScriptDuration'));
+      cycles.style.push(spent('RecalcStyleDuration'));
+      cycles.layout.push(spent('LayoutDuration'));
+    }
+    for (const key of /** @type {const} */ (['task', 'script', 'style', 'layout']))
+      figures[key].push(median(cycles[key]));
+  }
+  await session.detach();
+  report(`one lookup-and-payment cycle with ${rows} rows: main-thread busy time`, figures.task);
+  report(`  of which script`, figures.script);
+  report(`  of which style`, figures.style);
+  report(`  of which layout`, figures.layout);
+  return median(figures.task);
+}
 
 const desk = await startDeskUnderTest();
 const browser = await startBrowser({ width: 1280, height: 860 });
 try {
   const page = await browser.context.newPage();
   await page.addInitScript(instrument);
-  /** @type {Record<'shown' | 'complete' | 'longest' | 'refresh' | 'refreshLongest', number[]>} */
-  const figures = { shown: [], complete: [], longest: [], refresh: [], refreshLongest: [] };
-  for (let run = 0; run < RUNS; run += 1) {
-    await controlStandIn(desk.serviceUrl, 'reset', { shift: ROWS, agent: AGENT, foreignEvery: 0 });
-    await page.goto(desk.pageUrl);
-    await page.getByLabel('Username').fill(AGENT);
-    await page.getByLabel('Password').fill(PASSWORD);
-    await page.getByRole('button', { name: 'Sign in as Collection Agent' }).click();
-    const signedIn = /** @type {any} */ (await (await lastAnswer(page)).jsonValue());
-    figures.shown.push(signedIn.shownMs);
-    figures.complete.push(signedIn.completeMs);
-    figures.longest.push(signedIn.longest);
-
-    await payOnce(page);
-    await page.waitForFunction((rows) => {
-      const answer = /** @type {any} */ (window).renderMarks.answers.at(-1);
-      return answer.rows === rows && answer.completeMs > 0;
-    }, ROWS + 1);
-    const refreshed = /** @type {any} */ (await (await lastAnswer(page)).jsonValue());
-    figures.refresh.push(refreshed.completeMs);
-    figures.refreshLongest.push(refreshed.longest);
-  }
-  report('answer to the list shown', figures.shown);
-  report(`answer to all ${ROWS} rows drawn`, figures.complete);
-  report('longest main-thread task while drawing', figures.longest);
-  report(`refresh after a payment, answer to all ${ROWS + 1} rows drawn`, figures.refresh);
-  report('longest main-thread task of that refresh', figures.refreshLongest);
-  const figure = median(figures.shown);
-  const verdict = figure < GOAL_MS ? 'goal met' : 'goal MISSED';
+  for (const rows of SHIFTS) await drawShift(page, desk.serviceUrl, desk.pageUrl, rows);
+  const empty = await cycleCost(page, desk.serviceUrl, desk.pageUrl, 0);
+  const full = await cycleCost(page, desk.serviceUrl, desk.pageUrl, CYCLE_SHIFT);
+  const ratio = full / empty;
   console.log(
-    `frontend-render-bench: shift list of ${ROWS} transactions shown ${figure.toFixed(1)} ms after its answer ` +
-      `(median of ${RUNS}; goal < ${GOAL_MS} ms: ${verdict})`,
+    `frontend-render-bench: a lookup-and-payment cycle with ${CYCLE_SHIFT} rows costs ${ratio.toFixed(2)} times ` +
+      `one with an empty shift (${full.toFixed(1)} / ${empty.toFixed(1)} ms; goal <= ${CYCLE_GOAL_RATIO}: ` +
+      `${verdict(ratio <= CYCLE_GOAL_RATIO)})`,
   );
 } finally {
   await browser.close();

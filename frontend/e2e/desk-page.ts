@@ -26,9 +26,10 @@ export async function openSignIn(
   viewport = { width: 1280, height: 860 },
   data: StandInBody = {},
   beforeLoad?: (page: Page) => Promise<void>,
+  browserOptions: Parameters<typeof startBrowser>[1] = {},
 ) {
   await standIn('reset', data);
-  const browser = await startBrowser(viewport);
+  const browser = await startBrowser(viewport, browserOptions);
   const page = await browser.context.newPage();
   await beforeLoad?.(page);
   await page.goto(inject('pageUrl'));

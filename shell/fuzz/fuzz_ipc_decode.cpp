@@ -28,6 +28,13 @@ std::string encode_base64(const shell::byte_buffer& bytes) {
   return out;
 }
 
+// Whether two decodings of one text agree: the same message, or the same error.
+bool agree(const shell::result<shell::ipc_message>& a, const shell::result<shell::ipc_message>& b) {
+  if (a.ok() != b.ok()) return false;
+  if (!a) return a.error().message == b.error().message;
+  return a->id == b->id && a->cmd == b->cmd && a->args == b->args;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto bytes = shell::decode_base64(text); bytes && encode_base64(*bytes) != text) std::abort();
   // Every error text goes back to the page inside a JSON answer, so it must be valid UTF-8.
   auto message = shell::decode_ipc_message(text);
+  // The one-pass reading of the bridge's own shape decides as the full tree does.
+  if (!agree(message, shell::decode_ipc_message_tree(text))) std::abort();
   if (!message) {
     if (!shell_fuzz::is_valid_utf8(message.error().message)) std::abort();
     return 0;

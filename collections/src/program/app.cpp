@@ -8,6 +8,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "api/api.hpp"
@@ -23,6 +24,7 @@
 #include "program/open_store.hpp"
 #include "sign_in/bearer_guard.hpp"
 #include "sign_in/token_keys.hpp"
+#include "store/postgres/pg_connection.hpp"
 
 namespace collections {
 namespace {
@@ -82,11 +84,16 @@ int run_service(const Options& options) {
                      : "seed skipped: the database already holds invoices");
     }
     CollectionsService service(*store);
-    boost::asio::thread_pool writer(1);
-    Routes routes(
-        service,
-        [&writer](std::function<void()> job) { boost::asio::post(writer, std::move(job)); },
-        metrics);
+    // A SQLite file takes one write at a time, on one thread, and reads on
+    // the I/O threads (a read is a few microseconds from the page cache). A
+    // PostgreSQL database is a round trip away: all its work, reads too, goes
+    // to the threads that hold its connections.
+    boost::asio::thread_pool database_threads(options.postgres() ? options.database_pool : 1);
+    const auto on_database_thread = [&database_threads](std::function<void()> job) {
+      boost::asio::post(database_threads, std::move(job));
+    };
+    Routes routes(service, on_database_thread, metrics,
+                  options.postgres() ? Routes::RunOnStore(on_database_thread) : nullptr);
     std::optional<BearerGuard> guard;
     if (keys) {
       guard.emplace(*keys, TokenRules{options.token_issuer, options.token_audience}, metrics);
@@ -111,14 +118,15 @@ int run_service(const Options& options) {
     server.drain_with(options.drain_timeout, [&health] { health.begin_draining(); });
     std::unique_ptr<prometheus::Exposer> exposer;
     if (options.metrics_listen) exposer = serve_metrics(*options.metrics_listen, metrics, log);
-    log.note("zuvo-collections listening on " + server.url() + " (database " + options.database +
-             ", at most " + std::to_string(max_connections) + " connections)");
+    log.note("zuvo-collections listening on " + server.url() + " (database " +
+             hide_password(options.database, options.database) + ", at most " +
+             std::to_string(max_connections) + " connections)");
     server.run();
-    writer.join();
+    database_threads.join();
     log.note("stopped");
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "zuvo-collections: " << e.what() << "\n";
+    std::cerr << "zuvo-collections: " << hide_password(e.what(), options.database) << "\n";
     return 1;
   }
 }

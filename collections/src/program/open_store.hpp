@@ -8,7 +8,8 @@
 
 namespace collections {
 
-/// Opens the store the options name: today the SQLite file at --database.
+/// Opens the store the options name: a PostgreSQL database for a
+/// postgresql:// or postgres:// URI, else the SQLite file at the path.
 /// Throws naming the database and the cause when it cannot be used.
 std::unique_ptr<Store> open_store(const Options& options);
 

@@ -8,15 +8,17 @@
 #include <utility>
 
 #include "api/cors.hpp"
+#include "store/postgres/pg_connection.hpp"
 #include "store/sqlite/database_claim.hpp"
 
 namespace collections {
 namespace {
 
 constexpr std::string_view kValueOptions[] = {
-    "--listen",  "--database",      "--allow-origin",    "--seed",         "--tls-cert",
-    "--tls-key", "--threads",       "--max-connections", "--token-issuer", "--token-audience",
-    "--jwks",    "--drain-timeout", "--metrics-listen",  "--log-format"};
+    "--listen",         "--database",       "--allow-origin",  "--seed",
+    "--tls-cert",       "--tls-key",        "--threads",       "--max-connections",
+    "--token-issuer",   "--token-audience", "--jwks",          "--drain-timeout",
+    "--metrics-listen", "--log-format",     "--database-pool", "--statement-timeout"};
 
 // Why the token options cannot be used as given, or nullopt when they can:
 // all three or none.
@@ -40,6 +42,16 @@ std::optional<unsigned short> parse_port(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return std::nullopt;
   return static_cast<unsigned short>(value);
+}
+
+// A whole number from low to high, or nothing.
+std::optional<std::size_t> parse_count(std::string_view text, std::size_t low, std::size_t high) {
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
 }
 
 }  // namespace
@@ -93,7 +105,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (!listen) return fail("--listen wants HOST:PORT with an IP address, not " + value);
       o.listen = *listen;
     } else if (name == "--database") {
-      if (auto problem = database_name_problem(value)) return fail("--database: " + *problem);
+      // A PostgreSQL URI goes to libpq as it is; libpq says what is wrong with it.
+      if (!is_postgres_uri(value)) {
+        if (auto problem = database_name_problem(value)) return fail("--database: " + *problem);
+      }
       o.database = value;
     } else if (name == "--allow-origin") {
       if (auto problem = check_origin_syntax(value)) return fail("--allow-origin: " + *problem);
@@ -119,15 +134,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (!n || *n < 1 || *n > 64) return fail("--threads wants a number from 1 to 64");
       o.threads = *n;
     } else if (name == "--max-connections") {
-      std::size_t n = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 1'000'000) {
-        return fail("--max-connections wants a number from 1 to 1000000");
-      }
-      o.max_connections = n;
+      const auto n = parse_count(value, 1, 1'000'000);
+      if (!n) return fail("--max-connections wants a number from 1 to 1000000");
+      o.max_connections = *n;
     } else if (name == "--drain-timeout") {
-      const auto n = parse_port(value);
-      if (!n || *n < 1 || *n > 3600) return fail("--drain-timeout wants seconds from 1 to 3600");
+      const auto n = parse_count(value, 1, 3600);
+      if (!n) return fail("--drain-timeout wants seconds from 1 to 3600");
       o.drain_timeout = std::chrono::seconds(*n);
     } else if (name == "--metrics-listen") {
       const auto metrics = parse_listen(value);
@@ -138,6 +150,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     } else if (name == "--log-format") {
       if (value != "plain" && value != "json") return fail("--log-format is plain or json");
       o.log_format = value == "json" ? LogFormat::json : LogFormat::plain;
+    } else if (name == "--database-pool") {
+      const auto n = parse_count(value, 1, 256);
+      if (!n) return fail("--database-pool wants a number from 1 to 256");
+      o.database_pool = *n;
+    } else if (name == "--statement-timeout") {
+      const auto n = parse_count(value, 1, 3600);
+      if (!n) return fail("--statement-timeout wants a number of seconds from 1 to 3600");
+      o.statement_timeout = static_cast<int>(*n);
     }
   }
   if (o.tls_cert.empty() != o.tls_key.empty()) {
@@ -160,11 +180,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   return parsed;
 }
 
+bool Options::postgres() const { return is_postgres_uri(database); }
+
 std::string usage() {
   return R"(Usage: zuvo-collections [options]
 
 The reference Collections service of Orvu ZUVO Agent Desktop: invoices,
-payments and receipts over HTTP(S) with JSON, kept in one SQLite file.
+payments and receipts over HTTP(S) with JSON, kept in one SQLite file or in a
+PostgreSQL database that several instances may share.
 
 Options:
   --listen HOST:PORT     address to listen on (default 127.0.0.1:8787); HOST is
@@ -175,6 +198,19 @@ Options:
                          :memory: or a file: URI. One process at a time: it
                          holds a lock on PATH-lock beside the file, and a file
                          of another program is refused untouched
+  --database URI         or a PostgreSQL database: postgresql://… or
+                         postgres://…, given to libpq as it is (several
+                         hosts, target_session_attrs=read-write, sslmode,
+                         connect_timeout, default 5 s here). The password
+                         comes from the URI or from PGPASSFILE (~/.pgpass),
+                         and is never logged. Several instances may share
+                         one database; the first to start creates the schema
+  --database-pool N      PostgreSQL: connections to the database, and the
+                         threads that do the service's database work on
+                         them (default 8)
+  --statement-timeout S  PostgreSQL: a statement still running after S
+                         seconds is ended, and its request answered 503
+                         (default 10)
   --allow-origin ORIGIN  a web origin that may call the service from a browser,
                          such as zuvo://localhost; repeat for more. When given,
                          the list replaces the default, which is the desk's own
@@ -229,9 +265,12 @@ once, as does the reason when it cannot start (exit status 1; 2 for an
 unusable command line). Every request has an id: its X-Request-Id when that is
 1 to 64 letters, digits or - _ . : / + =, else a new one; it comes back in the
 answer's X-Request-Id. Request bodies and what the records hold (patients'
-names) are never logged, nor are tokens or the Authorization header; a path
-is, but an invoice lookup by anything else than an invoice number (a patient
-ID) is written as /api/invoices/{id}.
+names) are never logged, nor are tokens, the Authorization header or the
+database password; a path is, but an invoice lookup by anything else than an
+invoice number (a patient ID) is written as /api/invoices/{id}. When the
+PostgreSQL database cannot be reached or does not answer in time, requests
+that need it are answered 503 with Retry-After; the service uses the database
+again as soon as it is back.
 )";
 }
 

@@ -13,7 +13,12 @@ namespace collections {
 
 struct Options {
   ListenAddress listen{"127.0.0.1", 8787};
+  /// A SQLite file path, or a PostgreSQL connection URI (postgresql://…).
   std::string database = "collections.db";
+  /// PostgreSQL only: connections to the database, and the threads that use them.
+  std::size_t database_pool = 8;
+  /// PostgreSQL only: the longest a statement may run, in seconds.
+  int statement_timeout = 10;
   std::vector<std::string> allowed_origins;  // the desk's origin when none is given
   bool seed_demo = false;
   std::string tls_cert;
@@ -35,6 +40,7 @@ struct Options {
   bool help = false;
 
   [[nodiscard]] bool tls() const { return !tls_cert.empty(); }
+  [[nodiscard]] bool postgres() const;
   [[nodiscard]] bool checks_tokens() const { return !jwks.empty(); }
 };
 

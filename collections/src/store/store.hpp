@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +18,14 @@
 #include "records/records.hpp"
 
 namespace collections {
+
+/// The database cannot serve now (unreachable, shutting down, too slow), or
+/// a write's outcome cannot be known (the connection broke during its
+/// COMMIT). Answered 503: the client may try again.
+class StoreUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct NewPayment {
   std::string invoice_id;
@@ -42,11 +51,13 @@ class Writer {
   Writer(Writer&&) = delete;
   Writer& operator=(Writer&&) = delete;
 
+  /// The invoice, held for this write: no other write changes it meanwhile.
   virtual std::optional<Invoice> invoice(std::string_view id) = 0;
   /// Adds the payment to its invoice and records it. The caller has checked
   /// the amount; the database refuses (throws) an invoice paid beyond its total.
   virtual Transaction add_payment(const NewPayment& payment) = 0;
-  /// The payment recorded under key, if the key is still kept.
+  /// The payment recorded under key, if the key is still kept. Another write
+  /// under the same key waits until this one has ended.
   virtual std::optional<KeyedPayment> payment_of_key(std::string_view key) = 0;
   /// Keeps key with the payment transaction_id that it made, recorded at time.
   virtual void keep_key(std::string_view key, std::string_view request_sha256,
@@ -54,6 +65,8 @@ class Writer {
   /// Forgets the keys kept before cutoff; returns how many.
   virtual std::int64_t forget_keys_before(Millis cutoff) = 0;
   virtual void add_invoice(const Invoice& invoice) = 0;
+  /// How many invoices there are; another write asking at the same time
+  /// waits for this one, so an empty database is seeded once.
   virtual std::int64_t invoice_count() = 0;
 
  protected:
@@ -79,7 +92,9 @@ class Store {
   virtual std::vector<ChannelTotal> channel_totals_between(Millis start, Millis end) = 0;
 
   /// Runs fn(Writer&) in one transaction and commits unless it throws; returns
-  /// what fn returns. Calls are serialised.
+  /// what fn returns. Writes take turns where they meet (SQLite serialises
+  /// them all); a store may run fn again when its transaction lost a race,
+  /// so fn keeps its effects in the Writer.
   template <typename Fn>
   auto write(Fn&& fn) {
     using Outcome = std::invoke_result_t<Fn&, Writer&>;
@@ -95,8 +110,9 @@ class Store {
   }
 
   /// Grows with every committed write; a reader that saw generation g has seen
-  /// at least every write up to g.
-  [[nodiscard]] std::uint64_t generation() const {
+  /// at least every write up to g. A store that other processes write too
+  /// gives a new value on every call, so nothing read is kept.
+  [[nodiscard]] virtual std::uint64_t generation() const {
     return generation_.load(std::memory_order_acquire);
   }
 

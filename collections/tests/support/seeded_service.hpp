@@ -1,10 +1,9 @@
 #pragma once
-// A GoogleTest fixture: one service per test suite, on a fresh database
-// seeded with the demo invoices; every test gets its own client connection.
-// Tests of one suite share the service, so each uses its own invoices.
+// The fixture of the service's process tests, run once against each store.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "client.hpp"
@@ -12,26 +11,46 @@
 
 namespace collections::testing {
 
-class SeededService : public ::testing::Test {
+/// Where a test's service keeps its data.
+enum class StoreKind { sqlite, postgres };
+
+/// Every store, as the values of a parameterised suite:
+/// INSTANTIATE_TEST_SUITE_P(Stores, SomeTest, every_store(), store_name).
+inline auto every_store() { return ::testing::Values(StoreKind::sqlite, StoreKind::postgres); }
+std::string store_name(const ::testing::TestParamInfo<StoreKind>& info);
+
+/// The --database value of a fresh, empty database of kind: a file in dir,
+/// or a new database of this binary's throwaway PostgreSQL cluster.
+std::string fresh_database(StoreKind kind, const TempDir& dir);
+
+/// A GoogleTest fixture, parameterised by the store: one service per store
+/// and test suite, on a fresh database seeded with the demo invoices; every
+/// test gets its own client connection. Tests of one suite share the
+/// service, so each uses its own invoices.
+class SeededService : public ::testing::TestWithParam<StoreKind> {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    service_ = std::make_unique<ServiceProcess>(
-        std::vector<std::string>{"--database", dir_->file("collections.db"), "--seed", "demo"});
-  }
   static void TearDownTestSuite() {
-    service_.reset();
-    dir_.reset();
+    services_.clear();
+    dirs_.clear();
   }
 
-  static ServiceProcess& service() { return *service_; }
+  ServiceProcess& service() {
+    auto& started = services_[GetParam()];
+    if (!started) {
+      auto& dir = dirs_[GetParam()];
+      dir = std::make_unique<TempDir>();
+      started = std::make_unique<ServiceProcess>(std::vector<std::string>{
+          "--database", fresh_database(GetParam(), *dir), "--seed", "demo"});
+    }
+    return *started;
+  }
 
-  HttpClient http{service_->host(), service_->port()};
+  HttpClient http{service().host(), service().port()};
   CollectionsClient api{http};
 
  private:
-  static inline std::unique_ptr<TempDir> dir_;
-  static inline std::unique_ptr<ServiceProcess> service_;
+  static inline std::map<StoreKind, std::unique_ptr<TempDir>> dirs_;
+  static inline std::map<StoreKind, std::unique_ptr<ServiceProcess>> services_;
 };
 
 /// A demo invoice number: 847 gives "INV-2024-00847".

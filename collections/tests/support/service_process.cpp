@@ -43,8 +43,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& log_path,
   return pid;
 }
 
-// Waits up to timeout for pid to end; returns its status or -1 if it is still running.
-// Looks at least once, so a zero timeout is a poll rather than a no-op.
+}  // namespace
+
 int wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   do {
@@ -64,8 +64,6 @@ std::string read_file(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 TempDir::TempDir() {
   std::string pattern =

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ class ServiceProcess {
   std::string host_;
   unsigned short port_ = 0;
 };
+
+/// Waits up to timeout for pid to end; returns its exit status (128 + signal
+/// for a signal), or -1 when it is still running. Looks at least once.
+int wait_exit(pid_t pid, std::chrono::milliseconds timeout);
+
+/// The whole text of the file at path ("" when there is none).
+std::string read_file(const std::string& path);
 
 /// Runs the binary to its end (bounded by 10 s) and returns what it said.
 ExitResult run_to_exit(const std::vector<std::string>& args);

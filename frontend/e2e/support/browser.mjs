@@ -28,14 +28,17 @@ export const DRAW_WAIT_MS = 30_000;
 
 /**
  * @param {{ width: number, height: number }} [viewport]
+ * @param {{ accessibility?: boolean }} [options] accessibility: the browser
+ *   keeps its accessibility tree from the start, as it does while a screen
+ *   reader runs (otherwise it builds the tree only when asked for it)
  * @returns {Promise<{ context: import('playwright-core').BrowserContext, close: () => Promise<void> }>}
  */
-export async function startBrowser(viewport = { width: 1280, height: 860 }) {
+export async function startBrowser(viewport = { width: 1280, height: 860 }, options = {}) {
   const profile = await mkdtemp(path.join(tmpdir(), 'zuvo-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
-    args: ARGS,
+    args: options.accessibility ? [...ARGS, '--force-renderer-accessibility'] : ARGS,
     viewport,
     timezoneId: 'Africa/Accra',
   });

@@ -84,10 +84,11 @@ export function controlStandIn(
   },
 ): Promise<StandInState>;
 
-export function startBrowser(viewport?: {
-  width: number;
-  height: number;
-}): Promise<{ context: BrowserContext; close(): Promise<void> }>;
+/** `accessibility`: the browser keeps its accessibility tree from the start, as it does while a screen reader runs. */
+export function startBrowser(
+  viewport?: { width: number; height: number },
+  options?: { accessibility?: boolean },
+): Promise<{ context: BrowserContext; close(): Promise<void> }>;
 
 export interface Authority {
   /** The exact `iss` of its tokens. */

@@ -37,8 +37,20 @@ if (round === 0) {
       () => granted++,
       (e) => { if (e !== `Command ${cmd} not allowed by ACL`) granted++; }));
   }
-  Promise.all(calls)
-    .then(() => fetch("/report", { method: "POST", body: JSON.stringify({ answered: calls.length, granted }) }))
+  // A message that names the desk's origin in front of its own text, handed
+  // straight to the relay: the origin stays this frame's, the text is malformed.
+  const forged = new Promise((resolve) => {
+    window.addEventListener("__zuvo_ipc_reply__", (event) => {
+      if (typeof event.detail === "string" && event.detail.startsWith("forged:")) {
+        resolve(JSON.parse(event.detail.slice("forged:".length)));
+      }
+    });
+  });
+  window.dispatchEvent(new CustomEvent("__zuvo_ipc_request__", {
+    detail: `forged:zuvo://localhost\n${JSON.stringify({ id: 1, cmd: "greet", args: { name: "forged" } })}` }));
+  Promise.all([Promise.all(calls), forged])
+    .then(([, forgedAnswer]) => fetch("/report", { method: "POST",
+      body: JSON.stringify({ answered: calls.length, granted, forged: forgedAnswer.ok ? "granted" : forgedAnswer.error }) }))
     .then(() => race(1));
 } else {
   race(round);

@@ -123,9 +123,9 @@ launched=$(grep '^LAUNCH' "$out/app.out" | tr '\n' ' ')
   pass "link clicks launched exactly the intercepted links" || fail "launches: $launched"
 origin=$(awk '/^ORIGIN/ {print $2; exit}' "$out/echo.log")
 [ "$origin" = "zuvo://localhost" ] && pass "WebKit sends Origin: $origin" || fail "Origin header: '$origin'"
-expected_remote='REMOTE {"answered":20000,"granted":0}'
+expected_remote='REMOTE {"answered":20000,"granted":0,"forged":"invalid IPC message: not JSON"}'
 [ "$(grep '^REMOTE' "$out/echo.log")" = "$expected_remote" ] &&
-  pass "a foreign frame's flood of 20000 calls is answered and refused" ||
+  pass "a foreign frame's flood of 20000 calls and a forged origin are answered and refused" ||
   fail "foreign frame: $(grep '^REMOTE' "$out/echo.log")"
 races=$(grep -c -e '^HANDLED greet race' -e '^LAUNCH https://example.com/race' "$out/app.out")
 [ "$races" = 0 ] && pass "no call of the foreign frame was taken as local" ||

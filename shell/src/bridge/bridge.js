@@ -32,26 +32,27 @@
   let nextId = 1;
   let nextTag = 1;
 
+  // Each call waits under its tag with the functions that settle its promise;
+  // its answer settles it directly, with no promise of its own in between.
   window.addEventListener(replyEvent, (event) => {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const colon = detail.indexOf(":");
     if (colon < 0) return;
     const tag = detail.slice(0, colon);
-    const settle = waiting.get(tag);
-    if (!settle) return;
+    const call = waiting.get(tag);
+    if (!call) return;
     waiting.delete(tag);
-    settle(detail.slice(colon + 1));
+    let answer;
+    try {
+      answer = parse(detail.slice(colon + 1));
+    } catch (e) {
+      call.reject(`malformed answer to command ${call.cmd}`);
+      return;
+    }
+    if (answer !== null && typeof answer === "object" && answer.ok) call.resolve(answer.value);
+    else call.reject(answer !== null && typeof answer === "object" ? answer.error : answer);
   });
-
-  // Posts one message text; resolves with the native answer's text.
-  function post(text) {
-    return new Promise((resolve) => {
-      const tag = tagPrefix + nextTag++;
-      waiting.set(tag, resolve);
-      dispatch.call(window, new CustomEventOf(requestEvent, { detail: `${tag}:${text}` }));
-    });
-  }
 
   function bytesOf(value) {
     if (value instanceof ArrayBuffer) return new Uint8Array(value);
@@ -90,17 +91,9 @@
         reject(`arguments of command ${cmd} cannot be sent: ${e && e.message ? e.message : e}`);
         return;
       }
-      post(text).then((reply) => {
-        let answer;
-        try {
-          answer = parse(reply);
-        } catch (e) {
-          reject(`malformed answer to command ${cmd}`);
-          return;
-        }
-        if (answer.ok) resolve(answer.value);
-        else reject(answer.error);
-      });
+      const tag = tagPrefix + nextTag++;
+      waiting.set(tag, { cmd, resolve, reject });
+      dispatch.call(window, new CustomEventOf(requestEvent, { detail: `${tag}:${text}` }));
     });
   }
 

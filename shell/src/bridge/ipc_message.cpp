@@ -59,9 +59,80 @@ nlohmann::json parse_repaired(const surrogate_repair& repair) {
   return nlohmann::json::parse(repair.text, mark, /*allow_exceptions=*/false);
 }
 
+// The shape the page's bridge writes: {"id":<digits>,"cmd":"<ASCII, no
+// escapes>"} with an optional ,"args":<value> before the closing brace. Gives
+// nullopt for anything else (bytes, spaces, another member order, escapes,
+// a lone surrogate, arguments that do not parse), which the tree then reads,
+// so every text ends with the tree's answer whichever way it went.
+std::optional<ipc_message> decode_bridge_shape(std::string_view text) {
+  constexpr std::string_view id_key = R"({"id":)";
+  constexpr std::string_view cmd_key = R"(,"cmd":")";
+  constexpr std::string_view args_key = R"(,"args":)";
+  if (!text.starts_with(id_key) || !text.ends_with('}')) return std::nullopt;
+  std::size_t at = id_key.size();
+
+  // The id: digits without a leading zero, within 64 bits.
+  const std::size_t digits_from = at;
+  std::uint64_t id = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+    if (id > (UINT64_MAX - digit) / 10) return std::nullopt;
+    id = id * 10 + digit;
+    ++at;
+  }
+  const std::size_t digits = at - digits_from;
+  if (digits == 0 || (digits > 1 && text[digits_from] == '0')) return std::nullopt;
+
+  // The command: printable ASCII up to the closing quote.
+  if (text.substr(at, cmd_key.size()) != cmd_key) return std::nullopt;
+  at += cmd_key.size();
+  const std::size_t cmd_from = at;
+  while (at < text.size() && text[at] != '"') {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c >= 0x7f || c == '\\') return std::nullopt;
+    ++at;
+  }
+  if (at == text.size()) return std::nullopt;
+  ipc_message message;
+  message.id = id;
+  message.cmd.assign(text.substr(cmd_from, at - cmd_from));
+  ++at;
+
+  const std::string_view rest = text.substr(at, text.size() - 1 - at);
+  if (rest.empty()) return message;
+  if (!rest.starts_with(args_key)) return std::nullopt;
+  const std::string_view args = rest.substr(args_key.size());
+  // A \u escape may be half of a surrogate pair; the tree repairs those.
+  if (args.find("\\u") != std::string_view::npos) return std::nullopt;
+  auto value = nlohmann::json::parse(args, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  message.args = payload(std::move(value));
+  return message;
+}
+
 }  // namespace
 
+std::optional<relayed_message> split_relayed(std::string_view text) {
+  const std::size_t newline = text.find('\n');
+  if (newline == std::string_view::npos) return std::nullopt;
+  return relayed_message{text.substr(0, newline), text.substr(newline + 1)};
+}
+
+std::string answer_text(bool ok, const nlohmann::json& value) {
+  std::string text = ok ? R"({"ok":true,"value":)" : R"({"error":)";
+  text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += ok ? "}" : R"(,"ok":false})";
+  return text;
+}
+
 result<ipc_message> decode_ipc_message(std::string_view text) {
+  if (text.size() > max_ipc_message_size) return invalid("larger than 16 MiB");
+  if (!nesting_within_limit(text)) return invalid("nested too deeply");
+  if (auto message = decode_bridge_shape(text)) return std::move(*message);
+  return decode_ipc_message_tree(text);
+}
+
+result<ipc_message> decode_ipc_message_tree(std::string_view text) {
   if (text.size() > max_ipc_message_size) return invalid("larger than 16 MiB");
   if (!nesting_within_limit(text)) return invalid("nested too deeply");
   const surrogate_repair repair = find_lone_surrogates(text);

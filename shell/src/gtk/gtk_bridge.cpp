@@ -7,6 +7,7 @@
 
 #include "gtk_window.hpp"
 #include "platform.hpp"
+#include "shell/ipc_message.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace shell::gtk {
@@ -42,8 +43,7 @@ class pending_reply {
 
   // UI thread only.
   void settle(bool ok, const nlohmann::json& value) const {
-    const nlohmann::json answer = {{"ok", ok}, {ok ? "value" : "error", value}};
-    const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = answer_text(ok, value);
     JSCValue* js = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, js);
     g_object_unref(js);
@@ -77,14 +77,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       g_bytes_unref(bytes);
     }
   }
-  const std::size_t newline = text.find('\n');
-  if (newline == std::string::npos) {
+  const auto relayed = split_relayed(text);
+  if (!relayed) {
     responder(std::string(), std::move(answer)).reject("invalid IPC message: no sender origin");
     return TRUE;
   }
-  const std::string_view all(text);
-  bridge->rt->receive(*bridge->window, all.substr(0, newline), all.substr(newline + 1),
-                      std::move(answer));
+  bridge->rt->receive(*bridge->window, relayed->origin, relayed->message, std::move(answer));
   return TRUE;
 }
 

@@ -84,3 +84,113 @@ TEST(DecodeBase64, roundTripsEveryPaddingLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both ways of decoding give the same message or the same error for `text`.
+void expect_same_as_tree(const std::string& text) {
+  const auto fast = shell::decode_ipc_message(text);
+  const auto tree = shell::decode_ipc_message_tree(text);
+  ASSERT_EQ(fast.ok(), tree.ok()) << text.substr(0, 80);
+  if (!fast) {
+    EXPECT_EQ(fast.error().message, tree.error().message) << text.substr(0, 80);
+    return;
+  }
+  EXPECT_EQ(fast->id, tree->id) << text.substr(0, 80);
+  EXPECT_EQ(fast->cmd, tree->cmd) << text.substr(0, 80);
+  EXPECT_EQ(fast->args, tree->args) << text.substr(0, 80);
+}
+
+}  // namespace
+
+// The one-pass reading of the bridge's own shape must never decide
+// differently from the full tree: every near miss of the shape falls through.
+TEST(DecodeIpcMessage, bridgeShapeDecodesAsTheTreeDoes) {
+  const std::vector<std::string> texts = {
+      R"({"id":1,"cmd":"greet","args":{"name":"Ada"}})",
+      R"({"id":0,"cmd":"plugin:window|title"})",
+      R"({"id":18446744073709551615,"cmd":"x","args":[]})",
+      R"({"id":18446744073709551616,"cmd":"x","args":[]})",  // one past 64 bits
+      R"({"id":99999999999999999999,"cmd":"x","args":[]})",  // far past
+      R"({"id":01,"cmd":"x","args":{}})",                    // leading zero
+      R"({"id":1e3,"cmd":"x","args":{}})",
+      R"({"id":-1,"cmd":"x","args":{}})",
+      R"({"id":1,"cmd":"","args":null})",
+      R"({"id":1,"cmd":"}","args":"}"})",
+      R"({"id":1,"cmd":"a\"b","args":{}})",  // escape in the command
+      R"({"id":1,"cmd":"a\u0062","args":{}})",
+      "{\"id\":1,\"cmd\":\"caf\xc3\xa9\",\"args\":{}}",  // non-ASCII command
+      "{\"id\":1,\"cmd\":\"\xff\",\"args\":{}}",
+      "{\"id\":1,\"cmd\":\"a\tb\",\"args\":{}}",            // raw control character
+      R"({"id":1,"cmd":"x","args":{"s":"\ud800"}})",        // lone surrogate
+      R"({"id":1,"cmd":"x","args":{"s":"\ud83d\ude00"}})",  // a pair
+      R"({"id":1,"cmd":"x","args":{"s":"\\u"}})",
+      "{\"id\":1,\"cmd\":\"x\",\"args\":{\"s\":\"\xc3\"}}",  // cut UTF-8 in the arguments
+      R"({"id":1,"cmd":"x","args":{}} )",                    // trailing space
+      R"({"id":1,"cmd":"x","args":{} })",
+      R"({"id":1,"cmd":"x","args":})",
+      R"({"id":1,"cmd":"x","args":{}}})",
+      R"({"id":1,"cmd":"x","args":{},"id":2})",  // a member again
+      R"({"id":1,"cmd":"x","args":{},"bytes":""})",
+      R"({"id":1,"cmd":"x","bytes":"AAEC"})",
+      R"({"id":1,"cmd":"x","extra":1})",
+      R"({"id":1,"cmd":"x",})",
+      R"({"id":1,"cmd":"x")",
+      R"({"id":1,"cmd":"x})",
+      R"({"id":1,"cmd":})",
+      R"({"id":,"cmd":"x"})",
+      R"({"id":1})",
+      R"({"id":1,"cmd":"x","args":)" + std::string(200, '[') + std::string(200, ']') + "}",
+      R"({"id":1,"cmd":"x","args":)" + std::string(100, '[') + std::string(100, ']') + "}",
+      R"({"id":1,"cmd":"x","args":{"name":")" + std::string(100000, 'n') + R"("}})",
+  };
+  for (const std::string& text : texts) expect_same_as_tree(text);
+}
+
+// A page writes what it likes after the relay's line: a line of its own that
+// names another origin stays part of the message, so the origin is always the
+// relay's, and that message is not JSON.
+TEST(SplitRelayed, takesTheOriginFromTheFirstLineOnly) {
+  const auto forged = shell::split_relayed("https://evil.example\nzuvo://localhost\n{\"id\":1}");
+  ASSERT_TRUE(forged);
+  EXPECT_EQ(forged->origin, "https://evil.example");
+  EXPECT_EQ(forged->message, "zuvo://localhost\n{\"id\":1}");
+  EXPECT_FALSE(shell::decode_ipc_message(forged->message));
+
+  const auto empty = shell::split_relayed("null\n");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->origin, "null");
+  EXPECT_EQ(empty->message, "");
+  EXPECT_FALSE(shell::split_relayed("zuvo://localhost{\"id\":1}"));
+  EXPECT_FALSE(shell::split_relayed(""));
+}
+
+// The answer is written around the value without a JSON object; it must read
+// back as the object the page expects, for every kind of value.
+TEST(AnswerText, readsBackAsTheAnswerObject) {
+  const std::vector<json> values = {nullptr,
+                                    true,
+                                    0,
+                                    -1,
+                                    1.5,
+                                    "",
+                                    "Hello, Ada!",
+                                    "\"quoted\"\n\\",
+                                    json::array({1, "a"}),
+                                    json{{"nested", {{"deep", json::array()}}}},
+                                    "caf\u00e9 \U0001F600"};
+  for (const bool ok : {true, false}) {
+    for (const json& value : values) {
+      const json answer = json::parse(shell::answer_text(ok, value));
+      EXPECT_EQ(answer, (json{{"ok", ok}, {ok ? "value" : "error", value}})) << value.dump();
+    }
+  }
+  EXPECT_EQ(shell::answer_text(true, "hi"), R"({"ok":true,"value":"hi"})");
+  EXPECT_EQ(shell::answer_text(false, "no"), R"({"error":"no","ok":false})");
+  // Bytes that are not UTF-8 (a handler's own text) still give a well-formed answer.
+  const std::string text = shell::answer_text(true, std::string("a\xff"
+                                                                "b"));
+  EXPECT_EQ(json::parse(text).at("value"),
+            "a\xef\xbf\xbd"
+            "b");
+}

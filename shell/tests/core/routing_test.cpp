@@ -99,6 +99,17 @@ TEST_F(runtime_fixture, a_malformed_message_is_named_once_in_the_refusal) {
   }
 }
 
+// The origin is the one the engine gave with the message; a page that puts an
+// origin line of its own in front of its message only makes it malformed.
+TEST_F(runtime_fixture, an_origin_written_into_the_message_is_not_taken) {
+  const std::string forged = "zuvo://localhost\n" + json{{"id", 1}, {"cmd", "echo"}}.dump();
+  const answer got = call_raw(forged, remote_page);
+  EXPECT_EQ(got.count, 1);
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(got.value, "invalid IPC message: not JSON");
+  EXPECT_TRUE(handled.empty());
+}
+
 TEST_F(runtime_fixture, bytes_payloads_reach_the_handler_as_bytes) {
   shell::payload seen;
   rt = std::make_unique<shell::runtime>(

@@ -65,6 +65,25 @@ TEST(ParseOptions, TheTokenOptionsTurnTokenCheckingOn) {
   EXPECT_EQ(parsed.options.jwks, "keys.json");
 }
 
+TEST(ParseOptions, APostgresUriChoosesPostgresWithItsPoolAndTimeout) {
+  const auto sqlite = parse_options({"--database", "var/c.db"});
+  ASSERT_EQ(sqlite.error, "");
+  EXPECT_FALSE(sqlite.options.postgres());
+  EXPECT_EQ(sqlite.options.database_pool, 8u);
+  EXPECT_EQ(sqlite.options.statement_timeout, 10);
+  for (const std::string uri : {"postgresql://zuvo:pw@db1:5432,db2:5432/collections"
+                                "?target_session_attrs=read-write&connect_timeout=3",
+                                "postgres:///collections"}) {
+    const auto parsed =
+        parse_options({"--database", uri, "--database-pool", "16", "--statement-timeout", "30"});
+    ASSERT_EQ(parsed.error, "") << uri;
+    EXPECT_TRUE(parsed.options.postgres());
+    EXPECT_EQ(parsed.options.database, uri);
+    EXPECT_EQ(parsed.options.database_pool, 16u);
+    EXPECT_EQ(parsed.options.statement_timeout, 30);
+  }
+}
+
 TEST(ParseOptions, RefusedCommandLinesNameTheirFault) {
   const struct {
     std::vector<std::string> args;
@@ -95,6 +114,13 @@ TEST(ParseOptions, RefusedCommandLinesNameTheirFault) {
       {{"--listen", "0.0.0.0:9000", "--tls-cert", "c", "--tls-key", "k"},
        "an unauthenticated service is never reachable from the network: give --token-issuer, "
        "--token-audience and --jwks to listen on 0.0.0.0"},
+      {{"--database-pool", "0"}, "--database-pool wants a number from 1 to 256"},
+      {{"--database-pool", "257"}, "--database-pool wants a number from 1 to 256"},
+      {{"--database-pool", "8x"}, "--database-pool wants a number from 1 to 256"},
+      {{"--statement-timeout", "0"},
+       "--statement-timeout wants a number of seconds from 1 to 3600"},
+      {{"--statement-timeout", "1.5"},
+       "--statement-timeout wants a number of seconds from 1 to 3600"},
       {{"--listen", "[::]:9000", "--token-issuer", "i", "--token-audience", "a", "--jwks", "j"},
        "plain HTTP is served only on a loopback address; give --tls-cert and --tls-key to listen "
        "on ::"},

@@ -1,4 +1,4 @@
-import { act, screen, waitFor, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '@/client/records';
 import {
@@ -11,7 +11,8 @@ import {
   signIn,
   transaction,
 } from '../test-support/desk-harness';
-import { FIRST_ROWS, ROWS_PER_FRAME, shiftSummary } from './shift-card';
+import { ROWS_PER_BLOCK } from './shift-block';
+import { FIRST_ROWS, ShiftCard, shiftSummary } from './shift-card';
 import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({
@@ -20,7 +21,11 @@ vi.mock('@/auth/credential-check', () => ({
 
 const api = fakeCollectionsEachTest();
 
-const bodyRows = () => within(screen.getAllByRole('rowgroup')[1]!).getAllByRole('row');
+const bodyRows = () =>
+  screen
+    .getAllByRole('rowgroup')
+    .slice(1)
+    .flatMap((body) => within(body).getAllByRole('row'));
 const cellTexts = (row: HTMLElement) =>
   within(row)
     .getAllByRole('cell')
@@ -88,22 +93,6 @@ describe('shift transactions and the connection badge', { timeout: DESK_TEST_MS 
     );
   });
 
-  it('draws a shift longer than one slice whole, in the order listed', async () => {
-    const count = FIRST_ROWS + ROWS_PER_FRAME + 5;
-    const shift = Array.from({ length: count }, (_, index) =>
-      transaction({ id: `TXN-${index}`, agent: 'e.kpodo', patientName: `Patient ${index}` }),
-    );
-    api().listTransactions.mockResolvedValue(shift);
-    await openDesk('e.kpodo');
-    expect(await screen.findByText(`${count} payments collected by e.kpodo.`)).toBeInTheDocument();
-    // The rows are read straight from the table body: a role query works out
-    // the accessibility tree of every row each time it looks, which on 200
-    // rows took most of this test's 46 s on a busy two-core machine.
-    const drawnRows = () => [...document.querySelectorAll<HTMLTableRowElement>('[data-slot="table-body"] tr')];
-    await waitFor(() => expect(drawnRows()).toHaveLength(count), { timeout: 30_000 });
-    expect(drawnRows().map((row) => row.cells[1]?.textContent)).toEqual(shift.map((t) => t.patientName));
-  });
-
   it.each([
     ['a failed call', () => Promise.reject(new Error('Failed to fetch'))],
     ['an object answer', () => Promise.resolve({ transactions: [] })],
@@ -143,5 +132,67 @@ describe('shift transactions and the connection badge', { timeout: DESK_TEST_MS 
     });
     expect(screen.getByText('1 payment collected by e.kpodo.')).toBeInTheDocument();
     expect(screen.getByText('Local server connected')).toBeInTheDocument();
+  });
+});
+
+describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
+  /** `count` payments, the newest on top, each with a patient name of its own. */
+  const shiftOf = (count: number, day = 'Mon') =>
+    Array.from({ length: count }, (_, index) =>
+      transaction({ id: `${day}-${count - index}`, agent: 'e.kpodo', patientName: `${day} patient ${count - index}` }),
+    );
+  const patientsOf = (shift: Transaction[]) => shift.map((t) => t.patientName);
+  // The rows are read straight from the table's bodies: a role query works
+  // out the accessibility tree of every row each time it looks, which on
+  // hundreds of rows takes most of a minute on a busy machine.
+  const drawnRows = () => [...document.querySelectorAll<HTMLTableRowElement>('[data-slot="table-body"] tr')];
+  const drawnPatients = () => drawnRows().map((row) => row.cells[1]?.textContent);
+  const drawCard = (shift: Transaction[]) => render(<ShiftCard shiftTransactions={shift} agentName="e.kpodo" />);
+  const allDrawn = async (shift: Transaction[]) =>
+    waitFor(() => expect(drawnPatients()).toEqual(patientsOf(shift)), { timeout: 30_000 });
+
+  const SHIFT = 2 * ROWS_PER_BLOCK + 50;
+
+  it('draws the top rows at once, then every row once, in the order listed', async () => {
+    const shift = shiftOf(SHIFT);
+    drawCard(shift);
+    expect(drawnPatients()).toEqual(patientsOf(shift).slice(0, FIRST_ROWS));
+    await allDrawn(shift);
+    expect(screen.getByText(`${SHIFT} payments collected by e.kpodo.`)).toBeInTheDocument();
+  });
+
+  it('puts a new payment on top and keeps every other row as it was drawn', async () => {
+    const shift = shiftOf(SHIFT);
+    const { rerender } = drawCard(shift);
+    await allDrawn(shift);
+    const before = drawnRows();
+
+    const paid = shiftOf(SHIFT + 1);
+    rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
+    // Drawn in the update that brings the list, not a slice later.
+    expect(drawnPatients()).toEqual(patientsOf(paid));
+    // Every row below the new one is the very element drawn before.
+    const after = drawnRows();
+    expect(after.slice(1).filter((row, index) => row !== before[index])).toEqual([]);
+  });
+
+  it('loses no row and draws none twice when a payment arrives while the list is drawn', async () => {
+    const shift = shiftOf(SHIFT);
+    const { rerender } = drawCard(shift);
+    expect(drawnRows()).toHaveLength(FIRST_ROWS);
+    const paid = shiftOf(SHIFT + 1);
+    rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
+    await allDrawn(paid);
+  });
+
+  it("replaces the whole list with another day's, from the top", async () => {
+    const shift = shiftOf(SHIFT);
+    const { rerender } = drawCard(shift);
+    await allDrawn(shift);
+    const nextDay = shiftOf(ROWS_PER_BLOCK + 20, 'Tue');
+    rerender(<ShiftCard shiftTransactions={nextDay} agentName="e.kpodo" />);
+    expect(drawnPatients()).toEqual(patientsOf(nextDay).slice(0, FIRST_ROWS));
+    await allDrawn(nextDay);
+    expect(screen.getByText(`${ROWS_PER_BLOCK + 20} payments collected by e.kpodo.`)).toBeInTheDocument();
   });
 });

@@ -1,33 +1,75 @@
 import { startTransition, useEffect, useState } from 'react';
 
+interface Revealed<Row> {
+  rows: readonly Row[];
+  count: number;
+  /** The rows drawn in the update that brought the list. */
+  first: number;
+}
+
 /**
- * How many of a list's `total` rows to draw now. A long list is drawn a
- * slice at a time: at most `first` rows in the frame that brings it, then
- * `step` more after each frame has been painted, until all are drawn. The
- * agent sees the top of the list at once and the desk keeps answering keys
- * and clicks while the rest is added below. A list that replaces one already
- * drawn is drawn at once up to `step` rows beyond it, so the list fetched
- * after a payment shows the new row together with all the old ones.
+ * How long a prefix of `rows` may be drawn in the update that brings them:
+ * at least `first` rows, and beyond that as long as no more than `first` of
+ * its rows are missing from the `drawn` rows of the list before. A refresh
+ * after a payment thus keeps every row on screen and adds the new one on
+ * top, while a list made of other rows starts again from the top.
  */
-export function useRevealedCount(total: number, first: number, step: number): number {
-  const [drawn, setDrawn] = useState(0);
-  const shown = Math.min(total, drawn === 0 ? first : drawn + step);
-  // A list drawn whole is the base from which the next one grows.
-  if (shown >= total && drawn !== shown) setDrawn(shown);
+function drawableAtOnce<Row>(rows: readonly Row[], drawn: readonly Row[], first: number, key: (row: Row) => string) {
+  if (drawn.length === 0 || rows.length <= first) return Math.min(rows.length, first);
+  const seen = new Set(drawn.map(key));
+  let missing = 0;
+  for (let index = 0; index < rows.length; index += 1) {
+    if (!seen.has(key(rows[index]!))) {
+      missing += 1;
+      if (missing > first) return Math.max(first, index);
+    }
+  }
+  return rows.length;
+}
+
+/**
+ * How many of `rows`, from the top, to draw now. A long list is drawn a slice
+ * at a time: what the update that brings it can draw cheaply (see
+ * `drawableAtOnce`), then `step` more rows in each of a run of transitions:
+ * the first once the frame that shows the top of the list has been painted,
+ * each later one as soon as the slice before is in the page. React renders
+ * a transition in short pieces and sets it aside for keys and clicks, and
+ * each slice is small enough to be put in the page at once, so the desk
+ * keeps answering while the rest is added below.
+ */
+export function useRevealedCount<Row>(
+  rows: readonly Row[],
+  first: number,
+  step: number,
+  key: (row: Row) => string,
+): number {
+  const [revealed, setRevealed] = useState<Revealed<Row>>({ rows: [], count: 0, first: 0 });
+  let current = revealed;
+  if (revealed.rows !== rows) {
+    const count = drawableAtOnce(rows, revealed.rows.slice(0, revealed.count), first, key);
+    current = { rows, count, first: count };
+    setRevealed(current);
+  }
+  const { count } = current;
+  const painted = count !== current.first;
 
   useEffect(() => {
-    if (shown >= total) return undefined;
+    if (count >= rows.length) return undefined;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    // The next slice waits for this one to be painted: a task queued from an
-    // animation frame callback runs after that frame.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => startTransition(() => setDrawn(shown)), 0);
-    });
+    const nextSlice = () =>
+      startTransition(() =>
+        setRevealed((before) =>
+          before.rows === rows ? { ...before, count: Math.min(rows.length, before.count + step) } : before,
+        ),
+      );
+    // A task queued from an animation frame callback runs after that frame.
+    const frame = painted ? undefined : requestAnimationFrame(() => (timer = setTimeout(nextSlice)));
+    if (painted) timer = setTimeout(nextSlice);
     return () => {
-      cancelAnimationFrame(frame);
+      if (frame !== undefined) cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [shown, total]);
+  }, [count, painted, rows, step]);
 
-  return shown;
+  return count;
 }
