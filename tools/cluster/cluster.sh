@@ -224,10 +224,7 @@ start_instance() { # 1 | 2
     2) port=$INSTANCE2_PORT metrics=$METRICS2_PORT ;;
     *) echo "cluster: no instance $n (1 or 2)" >&2; exit 2 ;;
   esac
-  local extra=()
-  if "$service" --help 2>&1 | grep -q -- '--metrics-listen'; then
-    extra+=(--metrics-listen "127.0.0.1:$metrics")
-  fi
+  local extra=(--metrics-listen "127.0.0.1:$metrics")
   # shellcheck disable=SC2206  # options are words by design
   extra+=(${ZUVO_SERVICE_OPTIONS:-})
   PGPASSFILE=$state/service.pgpass "$service" --listen "127.0.0.1:$port" --database "$(service_url)" \
@@ -259,7 +256,11 @@ on_failed_start() {
 
 up() {
   [ -x "$service" ] || { echo "cluster: $service is missing; run make build first" >&2; exit 1; }
-  if "$service" --help 2>&1 | grep -q 'postgresql://'; then :; else
+  # Read the whole usage first: grep -q leaving early would break the pipe
+  # under pipefail and fail the check at random.
+  local usage
+  usage=$("$service" --help 2>&1 || true)
+  if [[ "$usage" == *'postgresql://'* ]]; then :; else
     echo "cluster: $service cannot use a PostgreSQL database; build a service that can" >&2
     exit 1
   fi

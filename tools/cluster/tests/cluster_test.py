@@ -222,6 +222,9 @@ class Ledger:
         self.refusals = []  # a 4xx answer to a payment: never expected here
         self.read_failures = []
         self.sent = 0
+        # Each stream's references are its own, so that one test's payments
+        # are never counted with another's.
+        self.prefix = f"ops-{RUN}-{uuid.uuid4().hex[:6]}-"
 
     def failed(self, what):
         with self.lock:
@@ -239,7 +242,7 @@ INVOICES = [f"INV-2024-{n:05d}" for n in range(1, 21)]
 def pay(desk, ledger, n, give_up_after=90):
     """One payment as the desk makes it: one Idempotency-Key, retried under it
     after any failure until the service answers."""
-    reference = f"ops-{RUN}-{n}"
+    reference = f"{ledger.prefix}{n}"
     body = {"invoiceId": INVOICES[n % len(INVOICES)], "channel": "cash", "amount": 1,
             "reference": reference, "agent": "e.kpodo"}
     key = str(uuid.uuid4())
@@ -333,7 +336,7 @@ class ClusterTest(unittest.TestCase):
         self.assertEqual(len(ledger.answered), ledger.sent, "payments that never got an answer")
         status, today = self.desk.call("GET", "/api/transactions", limit=30)
         self.assertEqual(status, 200)
-        mine = [t for t in today if t["reference"].startswith(f"ops-{RUN}-")]
+        mine = [t for t in today if t["reference"].startswith(ledger.prefix)]
         counts = {}
         for t in mine:
             counts[t["reference"]] = counts.get(t["reference"], 0) + 1
