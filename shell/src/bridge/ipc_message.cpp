@@ -102,8 +102,10 @@ std::optional<ipc_message> decode_bridge_shape(std::string_view text) {
   if (rest.empty()) return message;
   if (!rest.starts_with(args_key)) return std::nullopt;
   const std::string_view args = rest.substr(args_key.size());
-  // A \u escape may be half of a surrogate pair; the tree repairs those.
+  // A \u escape may be half of a surrogate pair; the tree repairs those. A
+  // NUL byte ends the JSON reader's input, which would hide what follows it.
   if (args.find("\\u") != std::string_view::npos) return std::nullopt;
+  if (args.find('\0') != std::string_view::npos) return std::nullopt;
   auto value = nlohmann::json::parse(args, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   message.args = payload(std::move(value));

@@ -143,6 +143,10 @@ TEST(DecodeIpcMessage, bridgeShapeDecodesAsTheTreeDoes) {
       R"({"id":1,"cmd":"x","args":)" + std::string(200, '[') + std::string(200, ']') + "}",
       R"({"id":1,"cmd":"x","args":)" + std::string(100, '[') + std::string(100, ']') + "}",
       R"({"id":1,"cmd":"x","args":{"name":")" + std::string(100000, 'n') + R"("}})",
+      // A NUL byte ends the JSON reader's input: after the arguments it hid
+      // what followed from the one-pass reading but not from the tree.
+      R"({"id":4,"cmd":"x","args":{".ame":42.5})" + std::string(40, '\0') + "}",
+      R"({"id":4,"cmd":"x","args":{"s":")" + std::string(1, '\0') + R"("}})",
   };
   for (const std::string& text : texts) expect_same_as_tree(text);
 }
