@@ -341,6 +341,20 @@ TEST(OperationsDrain, TheDrainLimitEndsAStopThatARequestHoldsUp) {
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
 }
 
+TEST(OperationsJsonLog, AStartThatFailsSaysWhyInOneJsonLine) {
+  TempDir dir;
+  const auto jwks = dir.file("missing.json");
+  const auto result = run_to_exit({"--log-format", "json", "--listen", "127.0.0.1:0", "--database",
+                                   dir.file("c.db"), "--token-issuer", kTestIssuer,
+                                   "--token-audience", kTestAudience, "--jwks", jwks});
+  EXPECT_EQ(result.status, 1) << result.output;
+  const auto lines = json_lines(result.output);
+  ASSERT_EQ(lines.size(), 1u) << result.output;
+  EXPECT_EQ(lines[0]["level"], "error");
+  EXPECT_EQ(lines[0]["message"], jwks + ": cannot be read: No such file or directory");
+  EXPECT_EQ(result.output.find("zuvo-collections: "), std::string::npos) << result.output;
+}
+
 TEST(OperationsOptions, BadOperationsOptionsAreRefused) {
   const struct {
     std::vector<std::string> args;

@@ -41,6 +41,13 @@ std::string failure_line(Millis at, std::string_view method, std::string_view ta
   return line;
 }
 
+std::string service_error_line(Millis at, std::string_view message, LogFormat format) {
+  if (format == LogFormat::json) {
+    return json_log_line({{"time", iso8601(at)}, {"level", "error"}, {"message", message}});
+  }
+  return "zuvo-collections: " + std::string(message) + "\n";
+}
+
 void use_failure_log_format(LogFormat format) { failure_format.store(format); }
 
 void log_failure(std::string_view method, std::string_view target, unsigned status,
@@ -48,6 +55,11 @@ void log_failure(std::string_view method, std::string_view target, unsigned stat
   const auto line =
       failure_line(now_millis(), method, target, status, cause, request_id, failure_format.load());
   // One call per line: the stream's lock keeps lines of two threads apart.
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void log_service_error(std::string_view message) {
+  const auto line = service_error_line(now_millis(), message, failure_format.load());
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -24,11 +24,19 @@ std::string failure_line(Millis at, std::string_view method, std::string_view ta
                          unsigned status, std::string_view cause, std::string_view request_id = {},
                          LogFormat format = LogFormat::plain);
 
+/// A failure of the service itself (start-up refused, a key set that could
+/// not be reloaded): "zuvo-collections: <message>" as it stands, or one JSON
+/// object of level "error".
+std::string service_error_line(Millis at, std::string_view message, LogFormat format);
+
 /// Sets the format of log_failure's lines for the whole process (plain until set).
 void use_failure_log_format(LogFormat format);
 
 /// Writes failure_line for the present moment to standard error.
 void log_failure(std::string_view method, std::string_view target, unsigned status,
                  std::string_view cause, std::string_view request_id);
+
+/// Writes service_error_line for the present moment to standard error.
+void log_service_error(std::string_view message);
 
 }  // namespace collections

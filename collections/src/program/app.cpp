@@ -3,11 +3,8 @@
 #include <prometheus/exposer.h>
 #include <prometheus/registry.h>
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <csignal>
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -20,6 +17,7 @@
 #include "metrics/metrics.hpp"
 #include "payments/seed.hpp"
 #include "payments/service.hpp"
+#include "program/database_threads.hpp"
 #include "program/open_files.hpp"
 #include "program/open_store.hpp"
 #include "sign_in/bearer_guard.hpp"
@@ -48,7 +46,7 @@ void reload_keys(TokenKeys& keys, AccessLog& log) {
   if (reload.ok) {
     log.note("SIGHUP: " + reload.message);
   } else {
-    std::cerr << "zuvo-collections: SIGHUP: " << reload.message << std::endl;
+    log_service_error("SIGHUP: " + reload.message);
   }
 }
 
@@ -69,13 +67,13 @@ std::unique_ptr<prometheus::Exposer> serve_metrics(const ListenAddress& at, Metr
 int run_service(const Options& options) {
   // A client that hangs up mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  use_failure_log_format(options.log_format);
   try {
     // The certificate first: a start-up that fails should not leave a new database behind.
     auto tls = tls_context(options);
     std::optional<TokenKeys> keys;
     if (options.checks_tokens()) keys.emplace(options.jwks);
     AccessLog log(options.log_format);
-    use_failure_log_format(options.log_format);
     Metrics metrics;
     const auto store = open_store(options);
     if (options.seed_demo) {
@@ -88,9 +86,9 @@ int run_service(const Options& options) {
     // the I/O threads (a read is a few microseconds from the page cache). A
     // PostgreSQL database is a round trip away: all its work, reads too, goes
     // to the threads that hold its connections.
-    boost::asio::thread_pool database_threads(options.postgres() ? options.database_pool : 1);
+    DatabaseThreads database_threads(options.postgres() ? options.database_pool : 1, metrics);
     const auto on_database_thread = [&database_threads](std::function<void()> job) {
-      boost::asio::post(database_threads, std::move(job));
+      database_threads.post(std::move(job));
     };
     Routes routes(service, on_database_thread, metrics,
                   options.postgres() ? Routes::RunOnStore(on_database_thread) : nullptr);
@@ -126,7 +124,7 @@ int run_service(const Options& options) {
     log.note("stopped");
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "zuvo-collections: " << hide_password(e.what(), options.database) << "\n";
+    log_service_error(hide_password(e.what(), options.database));
     return 1;
   }
 }
