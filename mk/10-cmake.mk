@@ -1,6 +1,7 @@
 # The C++ tree (shell, native app, Collections service, build tools) is one
 # CMake project. build/ holds the shipped programs and the tests; build-asan/
-# the sanitizer build of the unit tests; build-fuzz/ the clang fuzz targets.
+# the sanitizer build of the desk's and the shell's tests; build-fuzz/ the
+# clang fuzz targets.
 
 CMAKE_FLAGS ?=
 
@@ -11,8 +12,11 @@ cmake-build:
 
 BUILD_STEPS += cmake-build
 
+# The sanitizer build is of the desk and the shell: the window journey there
+# pays at build/'s service, which the service's own tests cover.
 build-asan/build.ninja:
-	@cmake -S . -B build-asan -G Ninja -DZUVO_SANITIZE=ON -DZUVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake -S . -B build-asan -G Ninja -DZUVO_SANITIZE=ON -DZUVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+	  -DZUVO_SERVICE=OFF -DZUVO_SERVICE_BINARY=$(ROOT)/build/bin/zuvo-collections >/dev/null
 
 build-fuzz/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZUVO_FUZZ=ON -DZUVO_BENCH=OFF -DZUVO_SERVICE=OFF >/dev/null

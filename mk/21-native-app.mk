@@ -15,7 +15,7 @@ NATIVE_BRIDGE_BENCH_ROUNDS ?= 3
 NATIVE_BRIDGE_BENCH_CALLS ?= 20000
 
 NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close drag_file \
-  zuvo-agent-webdriver zuvo-collections
+  zuvo-agent-webdriver
 
 .PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench
 
@@ -36,6 +36,7 @@ native-asan: shell-dist build-asan/build.ninja
 # detection on). A memory error still stops the program at once, and so does
 # undefined behaviour; the journey reads the desk's reports from its log.
 native-asan-window: shell-dist build-asan/build.ninja
+	@cmake --build build -j $(JOBS) --target zuvo-collections
 	@cmake --build build-asan -j $(JOBS) --target $(NATIVE_WINDOW_PROGRAMS)
 	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
 	  xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build-asan -L window --output-on-failure

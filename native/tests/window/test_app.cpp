@@ -29,10 +29,14 @@ void say(const std::string& line) {
 
 // AddressSanitizer keeps freed memory in quarantine, so resident memory after
 // a burst says nothing in such a build; the page then leaves that check out.
+// Each call there costs several times more, and a tenth of the burst meets the
+// same answers crossing the same threads: the burst is cut to that.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
+constexpr int default_burst = 20000;
 #else
 constexpr bool sanitized = false;
+constexpr int default_burst = 200000;
 #endif
 
 // Answers calls from a thread of its own, in the order they came.
@@ -109,7 +113,7 @@ bool test_handler(shell::Invocation call) {
     const char* port = std::getenv("ZUVO_TEST_ECHO_PORT");
     const char* burst = std::getenv("ZUVO_TEST_BURST");
     call.respond.resolve({{"echoPort", port ? std::atoi(port) : 0},
-                          {"burst", burst ? std::atoi(burst) : 200000},
+                          {"burst", burst ? std::atoi(burst) : default_burst},
                           {"sanitized", sanitized}});
     return true;
   }

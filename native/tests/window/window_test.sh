@@ -77,9 +77,9 @@ if [ -n "$wid" ]; then
   [ "$icon_words" = $((2 + 32 * 32)) ] && pass "window carries the 32x32 icon" ||
     fail "_NET_WM_ICON has $icon_words values"
 fi
-# The page's own run includes the 200,000-call burst: about 30 s on a quiet
-# machine, two minutes under AddressSanitizer, and several times that beside a
-# busy build. Wait up to 15 minutes before calling it stuck.
+# The page's own run includes the 200,000-call burst (20,000 under
+# AddressSanitizer): about 30 s on a quiet machine, and several times that
+# beside a busy build. Wait up to 15 minutes before calling it stuck.
 wait_for 'grep -q "^\"DONE" "$out/app.out" || ! kill -0 $app_pid 2>/dev/null' 900
 grep -q '^"DONE' "$out/app.out" || fail "the test page did not finish: $(tail -3 "$out/app.err")"
 import -window root "$out/window.png" 2>/dev/null || fail "no screenshot"
