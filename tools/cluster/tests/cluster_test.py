@@ -187,6 +187,7 @@ class Desk:
             "scope": "zuvo-collections"}), {"Content-Type": "application/x-www-form-urlencoded"})
         answer = auth.getresponse()
         body = answer.read()
+        auth.close()
         assert answer.status == 200, f"the authority refused the demo agent: {answer.status} {body!r}"
         self.token = json.loads(body)["access_token"]
 
@@ -378,7 +379,8 @@ class ClusterTest(unittest.TestCase):
         c.run("start-node", old)
         wait_until("the old primary back as a synchronous standby", 120, c.whole)
         self.assertEqual(c.primary(), new)
-        log = open(os.path.join(c.state, old, "patroni.log")).read()
+        with open(os.path.join(c.state, old, "patroni.log")) as f:
+            log = f.read()
         self.assertIn("pg_rewind", log)
 
     def test_2_rolling_restart_fails_no_request(self):
