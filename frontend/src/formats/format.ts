@@ -33,6 +33,26 @@ export function plainAmount(amount: number): string {
     .join('');
 }
 
+// What the time of day reads around its seconds, by the start of its minute
+// in epoch milliseconds. A shift's list holds thousands of payments made in a
+// few hundred minutes, and formatting a date costs far more than reading its
+// seconds, which Date gives in the same local zone as the formatter.
+const minutes = new Map<number, readonly [string, string]>();
+/** Minutes kept before the table starts over: a day has 1,440. */
+const MINUTES_KEPT = 4096;
+
+function aroundSeconds(date: Date): readonly [string, string] | undefined {
+  const parts = timeOfDay.formatToParts(date);
+  const at = parts.findIndex((part) => part.type === 'second');
+  if (at < 0) return undefined;
+  const join = (from: number, to?: number) =>
+    parts
+      .slice(from, to)
+      .map((part) => part.value)
+      .join('');
+  return [join(0, at), join(at + 1)];
+}
+
 /**
  * The local time of day of an ISO 8601 text or an epoch millisecond count:
  * "09:05:07". A value that is no time gives a dash: the formatter would throw,
@@ -42,5 +62,16 @@ export function plainAmount(amount: number): string {
 export function formatTime(time: string | number): string {
   if (typeof time !== 'string' && typeof time !== 'number') return UNKNOWN_VALUE;
   const date = new Date(time);
-  return Number.isNaN(date.getTime()) ? UNKNOWN_VALUE : timeOfDay.format(date);
+  const moment = date.getTime();
+  if (Number.isNaN(moment)) return UNKNOWN_VALUE;
+  const seconds = date.getSeconds();
+  const minute = moment - seconds * 1000 - date.getMilliseconds();
+  let around = minutes.get(minute);
+  if (around === undefined) {
+    around = aroundSeconds(date);
+    if (around === undefined) return timeOfDay.format(date);
+    if (minutes.size >= MINUTES_KEPT) minutes.clear();
+    minutes.set(minute, around);
+  }
+  return `${around[0]}${seconds < 10 ? '0' : ''}${seconds}${around[1]}`;
 }

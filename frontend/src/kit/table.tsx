@@ -33,21 +33,23 @@ export function TableHeader({ className, ...props }: ComponentProps<'thead'>) {
   return <thead data-slot="table-header" className={cn('[&_tr]:border-b', className)} {...props} />;
 }
 
+// The classes of a table body, row and cell with the caller's after them, for
+// the components below and for rows that a long table builds itself.
+export const tableBodyClasses = (className?: string) => cn('[&_tr:last-child]:border-0', className);
+export const tableRowClasses = (className?: string) =>
+  cn(
+    'border-b transition-colors hover:bg-muted/50 has-aria-expanded:bg-muted/50 data-[state=selected]:bg-muted',
+    className,
+  );
+export const tableCellClasses = (className?: string) =>
+  cn('p-2 align-middle whitespace-nowrap [&:has([role=checkbox])]:pr-0', className);
+
 export function TableBody({ className, ...props }: ComponentProps<'tbody'>) {
-  return <tbody data-slot="table-body" className={cn('[&_tr:last-child]:border-0', className)} {...props} />;
+  return <tbody data-slot="table-body" className={tableBodyClasses(className)} {...props} />;
 }
 
 export function TableRow({ className, ...props }: ComponentProps<'tr'>) {
-  return (
-    <tr
-      data-slot="table-row"
-      className={cn(
-        'border-b transition-colors hover:bg-muted/50 has-aria-expanded:bg-muted/50 data-[state=selected]:bg-muted',
-        className,
-      )}
-      {...props}
-    />
-  );
+  return <tr data-slot="table-row" className={tableRowClasses(className)} {...props} />;
 }
 
 export function TableHead({ className, ...props }: ComponentProps<'th'>) {
@@ -64,11 +66,5 @@ export function TableHead({ className, ...props }: ComponentProps<'th'>) {
 }
 
 export function TableCell({ className, ...props }: ComponentProps<'td'>) {
-  return (
-    <td
-      data-slot="table-cell"
-      className={cn('p-2 align-middle whitespace-nowrap [&:has([role=checkbox])]:pr-0', className)}
-      {...props}
-    />
-  );
+  return <td data-slot="table-cell" className={tableCellClasses(className)} {...props} />;
 }

@@ -11,8 +11,8 @@ import {
   signIn,
   transaction,
 } from '../test-support/desk-harness';
-import { ROWS_PER_BLOCK } from './shift-block';
-import { FIRST_ROWS, ShiftCard, shiftSummary } from './shift-card';
+import { ShiftCard, shiftSummary } from './shift-card';
+import { FIRST_ROWS, ROWS_PER_BLOCK } from './shift-rows';
 import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({
