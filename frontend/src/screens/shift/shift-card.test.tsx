@@ -185,6 +185,19 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     await allDrawn(paid);
   });
 
+  it('keeps every row once when lists replace one another while a long list is drawn', async () => {
+    const shift = shiftOf(20 * ROWS_PER_BLOCK);
+    const { rerender } = drawCard(shift);
+    await waitFor(() => expect(drawnRows().length).toBeGreaterThan(FIRST_ROWS));
+    // Two payments on top, then the oldest row gone and a changed name, mid-way.
+    const paid = shiftOf(shift.length + 2);
+    rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
+    const changed = paid.slice(0, -1).map((t, index) => (index === 30 ? { ...t, patientName: 'Renamed' } : t));
+    rerender(<ShiftCard shiftTransactions={changed} agentName="e.kpodo" />);
+    await allDrawn(changed);
+    expect(new Set(drawnRows()).size).toBe(changed.length);
+  });
+
   it("replaces the whole list with another day's, from the top", async () => {
     const shift = shiftOf(SHIFT);
     const { rerender } = drawCard(shift);

@@ -193,7 +193,7 @@ export class ShiftRows {
 
   /** Puts the rows from `start` to `end` (not included) in their blocks, each block with its rows above `end`. */
   private place(start: number, end: number): void {
-    for (let index = start; index < end; ) {
+    for (let index = start; index < end;) {
       const { key, start: first, end: last } = blockOf(this.rows.length, index);
       this.fillBlock(key, first, Math.min(last, end));
       index = last;
