@@ -72,7 +72,9 @@ function instrument() {
         const described = [...document.querySelectorAll('[data-slot="card-description"]')].some((element) =>
           element.textContent?.startsWith(`${answer.rows} payment`),
         );
-        const drawn = document.querySelectorAll('[data-slot="table-body"] tr').length;
+        // Rows are counted only once the count is shown: counting 10,000 rows
+        // in every frame of a refresh would weigh on the cycle's figure.
+        const drawn = described ? document.querySelectorAll('[data-slot="table-body"] tr').length : 0;
         if (described && drawn > 0 && answer.shownMs < 0) {
           answer.shownMs = 0;
           afterPaint((now) => (answer.shownMs = now - answer.at));

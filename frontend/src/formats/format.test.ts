@@ -6,6 +6,9 @@ import { formatMoney, formatTime, plainAmount } from './format';
 describe('formatMoney', () => {
   it.each([
     [0, 'GHS 0.00'],
+    // after 0 and before it again, which a table of amounts would mix up
+    [-0, 'GHS -0.00'],
+    [0, 'GHS 0.00'],
     [0.5, 'GHS 0.50'],
     [250, 'GHS 250.00'],
     [999.99, 'GHS 999.99'],

@@ -1,6 +1,10 @@
 // Money and times of day, shown one way everywhere on the desk.
 
 const money = new Intl.NumberFormat('en-GH', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+// Amounts already written: a shift's payments repeat the same few amounts,
+// and the formatter is dear.
+const amounts = new Map<number, string>();
+const AMOUNTS_KEPT = 4096;
 
 const timeOfDay = new Intl.DateTimeFormat('en-GB', {
   hour: '2-digit',
@@ -15,7 +19,16 @@ const isAmount = (amount: unknown): amount is number => typeof amount === 'numbe
 
 /** An amount in Ghana cedis: "GHS 1,234.50"; a dash for what is no finite number. */
 export function formatMoney(amount: number): string {
-  return isAmount(amount) ? `GHS ${money.format(amount)}` : UNKNOWN_VALUE;
+  if (!isAmount(amount)) return UNKNOWN_VALUE;
+  // The table's keys take -0 for 0, which the formatter writes with its sign.
+  if (Object.is(amount, -0)) return `GHS ${money.format(amount)}`;
+  let text = amounts.get(amount);
+  if (text === undefined) {
+    text = `GHS ${money.format(amount)}`;
+    if (amounts.size >= AMOUNTS_KEPT) amounts.clear();
+    amounts.set(amount, text);
+  }
+  return text;
 }
 
 /**
@@ -33,24 +46,26 @@ export function plainAmount(amount: number): string {
     .join('');
 }
 
-// What the time of day reads around its seconds, by the start of its minute
-// in epoch milliseconds. A shift's list holds thousands of payments made in a
-// few hundred minutes, and formatting a date costs far more than reading its
-// seconds, which Date gives in the same local zone as the formatter.
-const minutes = new Map<number, readonly [string, string]>();
-/** Minutes kept before the table starts over: a day has 1,440. */
-const MINUTES_KEPT = 4096;
+// The time of day as the formatter writes it within one local hour, by the
+// start of that hour in epoch milliseconds: its parts, with the minutes and
+// the seconds left to fill in. A shift's list holds thousands of payments
+// made in a few hours, and formatting a date costs far more than reading its
+// minutes and seconds, which Date gives in the same local zone as the
+// formatter.
+const hours = new Map<number, readonly Intl.DateTimeFormatPart[]>();
+/** Hours kept before the table starts over. */
+const HOURS_KEPT = 1024;
 
-function aroundSeconds(date: Date): readonly [string, string] | undefined {
-  const parts = timeOfDay.formatToParts(date);
-  const at = parts.findIndex((part) => part.type === 'second');
-  if (at < 0) return undefined;
-  const join = (from: number, to?: number) =>
-    parts
-      .slice(from, to)
-      .map((part) => part.value)
-      .join('');
-  return [join(0, at), join(at + 1)];
+const twoDigits = (value: number) => `${value < 10 ? '0' : ''}${value}`;
+
+function hourOf(date: Date, hour: number): readonly Intl.DateTimeFormatPart[] {
+  let parts = hours.get(hour);
+  if (parts === undefined) {
+    parts = timeOfDay.formatToParts(date);
+    if (hours.size >= HOURS_KEPT) hours.clear();
+    hours.set(hour, parts);
+  }
+  return parts;
 }
 
 /**
@@ -64,14 +79,12 @@ export function formatTime(time: string | number): string {
   const date = new Date(time);
   const moment = date.getTime();
   if (Number.isNaN(moment)) return UNKNOWN_VALUE;
-  const seconds = date.getSeconds();
-  const minute = moment - seconds * 1000 - date.getMilliseconds();
-  let around = minutes.get(minute);
-  if (around === undefined) {
-    around = aroundSeconds(date);
-    if (around === undefined) return timeOfDay.format(date);
-    if (minutes.size >= MINUTES_KEPT) minutes.clear();
-    minutes.set(minute, around);
+  const [minutes, seconds] = [date.getMinutes(), date.getSeconds()];
+  let text = '';
+  for (const part of hourOf(date, moment - (minutes * 60 + seconds) * 1000 - date.getMilliseconds())) {
+    if (part.type === 'minute') text += twoDigits(minutes);
+    else if (part.type === 'second') text += twoDigits(seconds);
+    else text += part.value;
   }
-  return `${around[0]}${seconds < 10 ? '0' : ''}${seconds}${around[1]}`;
+  return text;
 }

@@ -1,4 +1,4 @@
-import { nextTask, SLICE_MS } from '@/client/next-task';
+import { nextTask } from '@/client/next-task';
 import type { Transaction } from '@/client/records';
 import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
@@ -12,6 +12,14 @@ export const ROWS_PER_BLOCK = 50;
  * down the desk, so this fills the rest of a window 1080 px high.
  */
 export const FIRST_ROWS = 12;
+/**
+ * The longest one slice of drawing runs. Every frame after a slice that added
+ * blocks restyles the table's blocks, some 15 ms with 200 of them however
+ * few were added, so a few slices of this length end the drawing far sooner
+ * than many short ones, and none comes near the 50 ms at which a key or
+ * click waits noticeably.
+ */
+const DRAW_SLICE_MS = 24;
 
 // A block off screen is skipped by the browser's style, layout and paint
 // while its rows stay in the page, in reach of the browser's find (which
@@ -42,14 +50,18 @@ const CELLS = [
 ].map((className) => tableCellClasses(className));
 const STATUS = cn(badgeClasses('outline'), 'overflow-visible border-emerald-200 bg-emerald-50 text-emerald-700');
 
-/** The texts of a row's first four cells; the fifth is the same on every row. */
-function cellTexts(transaction: Transaction): string[] {
-  return [
+/** Sets the texts of a copy of the template: the time, the name, the channel and the amount. */
+function fillRow(row: HTMLTableRowElement, transaction: Transaction): void {
+  let cell = row.firstChild!;
+  for (const text of [
     formatTime(transaction.time),
     transaction.patientName,
     channelLabel(transaction.channel),
     formatMoney(transaction.amount),
-  ];
+  ]) {
+    (cell.firstChild as Text).data = text;
+    cell = cell.nextSibling!;
+  }
 }
 
 /** Whether two answers describe a row the same way on screen. */
@@ -180,7 +192,7 @@ export class ShiftRows {
     while (generation === this.generation && this.shown < this.rows.length) {
       const started = performance.now();
       let end = this.shown;
-      while (end < this.rows.length && performance.now() - started < SLICE_MS) {
+      while (end < this.rows.length && performance.now() - started < DRAW_SLICE_MS) {
         const next = blockOf(this.rows.length, end).end;
         this.place(end, next);
         end = next;
@@ -236,8 +248,7 @@ export class ShiftRows {
     }
     this.template ??= rowTemplate();
     const copy = this.template.cloneNode(true) as HTMLTableRowElement;
-    const texts = cellTexts(row);
-    for (let cell = 0; cell < texts.length; cell += 1) (copy.cells[cell]!.firstChild as Text).data = texts[cell]!;
+    fillRow(copy, row);
     this.drawn.set(row.id, { transaction: row, element: copy });
     return copy;
   }
