@@ -97,7 +97,7 @@ function instrument() {
  * @param {number} rows
  */
 const expectRows = (page, rows) =>
-  page.evaluate((count) => /** @type {any} */ ((window).renderMarks.expected = count), rows);
+  page.evaluate((count) => /** @type {any} */ (window.renderMarks.expected = count), rows);
 
 /**
  * The last list answer once all its rows are drawn, with the longest task

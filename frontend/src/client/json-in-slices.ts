@@ -75,13 +75,12 @@ export class JsonPieceReader {
     let cut = -1;
     let commasAtCut = 0;
     for (let at = from; at < text.length; at += 1) {
-      const code = text.charCodeAt(at);
       if (this.inString) {
-        if (this.escaped) this.escaped = false;
-        else if (code === BACKSLASH) this.escaped = true;
-        else if (code === QUOTE) this.inString = false;
+        at = this.stringEnd(text, at);
+        if (at === text.length) break;
         continue;
       }
+      const code = text.charCodeAt(at);
       if (code === QUOTE) this.inString = true;
       else if (code === OPEN_ARRAY || code === OPEN_OBJECT) this.depth += 1;
       else if (code === CLOSE_ARRAY || code === CLOSE_OBJECT) {
@@ -111,6 +110,36 @@ export class JsonPieceReader {
       start = cut + 1;
     }
     this.take(text.slice(start));
+  }
+
+  /**
+   * Where the string the scan is in ends in `text`, from `at`: the place of
+   * its closing quote, or the length of `text` if it goes on past it. Most of
+   * a list is text in strings, so the quotes are found by indexOf rather than
+   * character by character; a quote after an odd run of backslashes is part
+   * of the string.
+   */
+  private stringEnd(text: string, at: number): number {
+    let from = at;
+    if (this.escaped) {
+      this.escaped = false;
+      from += 1;
+    }
+    for (;;) {
+      const quote = text.indexOf('"', from);
+      const end = quote < 0 ? text.length : quote;
+      let backslashes = 0;
+      while (end - backslashes - 1 >= from && text.charCodeAt(end - backslashes - 1) === BACKSLASH) backslashes += 1;
+      if (quote < 0) {
+        this.escaped = backslashes % 2 === 1;
+        return text.length;
+      }
+      if (backslashes % 2 === 0) {
+        this.inString = false;
+        return quote;
+      }
+      from = quote + 1;
+    }
   }
 
   private take(text: string): void {
