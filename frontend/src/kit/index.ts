@@ -17,6 +17,8 @@ export {
   TableHead,
   TableHeader,
   TableRow,
+  plainTableCellClasses,
+  plainTableRowClasses,
   tableBodyClasses,
   tableCellClasses,
   tableRowClasses,

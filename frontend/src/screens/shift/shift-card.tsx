@@ -36,10 +36,13 @@ export function shiftSummary(count: number, agentName: string): string {
  *
  * Every row stays in the page, in blocks that the browser skips while they
  * are off screen; ShiftRows puts them in the table, after the head that React
- * draws. The rows and the table are laid out as grids, not by the browser's
+ * draws. The table and its blocks are laid out as plain blocks, one under
+ * another (as a grid, the table's 200 blocks were all measured again for each
+ * one added), and each row as a grid of fixed columns, not by the browser's
  * table layout; the table keeps its table elements and names the role of
  * each, as some browsers drop a table's semantics once it is not laid out as
- * one.
+ * one. The card goes without the :has() rules that fit a card to a footer,
+ * which under 10,000 rows cost some 10 ms of style for every block added.
  */
 export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
   const table = useRef<HTMLTableElement>(null);
@@ -53,14 +56,14 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
   useLayoutEffect(() => () => rows.current?.stop(), []);
 
   return (
-    <Card>
+    <Card fitted={false}>
       <CardHeader>
         <CardTitle>Shift Transactions</CardTitle>
         <CardDescription>{shiftSummary(shiftTransactions.length, agentName)}</CardDescription>
       </CardHeader>
       <CardContent>
-        <Table ref={table} regionLabel="Shift Transactions" role="table" className="grid min-w-min">
-          <TableHeader role="rowgroup" className="grid">
+        <Table ref={table} regionLabel="Shift Transactions" role="table" contained className="flow-root min-w-min">
+          <TableHeader role="rowgroup" className="flow-root">
             <TableRow role="row" className={SHIFT_COLUMNS}>
               <TableHead role="columnheader" className={HEAD}>
                 Time
@@ -80,7 +83,7 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
             </TableRow>
           </TableHeader>
           {shiftTransactions.length === 0 && (
-            <TableBody role="rowgroup" className="grid">
+            <TableBody role="rowgroup" className="flow-root">
               <TableRow role="row" className={SHIFT_COLUMNS}>
                 <TableCell role="cell" colSpan={5} className="col-span-full text-center text-slate-500">
                   No transactions on this shift yet.

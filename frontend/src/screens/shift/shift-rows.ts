@@ -2,7 +2,7 @@ import { nextTask } from '@/client/next-task';
 import type { Transaction } from '@/client/records';
 import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
-import { badgeClasses, cn, tableBodyClasses, tableCellClasses, tableRowClasses } from '@/kit';
+import { badgeClasses, cn, plainTableCellClasses, plainTableRowClasses, tableBodyClasses } from '@/kit';
 import { SHIFT_COLUMNS } from './shift-columns';
 
 /** Rows in one block of the shift table. */
@@ -13,13 +13,12 @@ export const ROWS_PER_BLOCK = 50;
  */
 export const FIRST_ROWS = 12;
 /**
- * The longest one slice of drawing runs. Every frame after a slice that added
- * blocks restyles the table's blocks, some 15 ms with 200 of them however
- * few were added, so a few slices of this length end the drawing far sooner
- * than many short ones, and none comes near the 50 ms at which a key or
- * click waits noticeably.
+ * The longest one slice of drawing runs: long enough that the frames between
+ * slices (a few milliseconds each, the table's blocks being laid out one
+ * under another and skipped off screen) are a small share of the drawing,
+ * short enough that a key or click waits no more than a frame's time.
  */
-const DRAW_SLICE_MS = 24;
+const DRAW_SLICE_MS = 12;
 
 // A block off screen is skipped by the browser's style, layout and paint
 // while its rows stay in the page, in reach of the browser's find (which
@@ -32,9 +31,9 @@ const DRAW_SLICE_MS = 24;
 // wraps); after that the browser keeps the height it last had. Every block
 // but the last keeps the line under its last row.
 const BLOCK = tableBodyClasses(
-  'grid [contain-intrinsic-height:auto_1850px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
+  'flow-root [contain-intrinsic-height:auto_1850px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
 );
-const ROW = tableRowClasses(SHIFT_COLUMNS);
+const ROW = plainTableRowClasses(SHIFT_COLUMNS);
 // The patient's name is the one text of a row with no bound on its length: it
 // wraps, within a word too, so a long name makes its row taller rather than
 // push Amount and Status out of the card. An amount too long for its column
@@ -47,7 +46,7 @@ const CELLS = [
   '',
   'text-right whitespace-normal',
   '',
-].map((className) => tableCellClasses(className));
+].map((className) => plainTableCellClasses(className));
 const STATUS = cn(badgeClasses('outline'), 'overflow-visible border-emerald-200 bg-emerald-50 text-emerald-700');
 
 /** Sets the texts of a copy of the template: the time, the name, the channel and the amount. */
