@@ -13,12 +13,14 @@ export const ROWS_PER_BLOCK = 50;
  */
 export const FIRST_ROWS = 12;
 /**
- * The longest one slice of drawing runs: long enough that the frames between
- * slices (a few milliseconds each, the table's blocks being laid out one
- * under another and skipped off screen) are a small share of the drawing,
- * short enough that a key or click waits no more than a frame's time.
+ * The longest one slice of drawing runs. The frame after each slice costs
+ * the page several milliseconds however few rows it added (painting, and
+ * collecting the garbage of the rows' builders), so a few slices of this
+ * length end the drawing far sooner than many short ones (10,000 rows in
+ * slices of 12 ms took twice as long), and none comes near the 50 ms at which
+ * a key or click waits noticeably.
  */
-const DRAW_SLICE_MS = 12;
+const DRAW_SLICE_MS = 24;
 
 // A block off screen is skipped by the browser's style, layout and paint
 // while its rows stay in the page, in reach of the browser's find (which
