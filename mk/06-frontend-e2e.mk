@@ -8,11 +8,12 @@
 #
 #   make frontend-e2e
 #   make frontend-render-bench [RENDER_BENCH_RUNS=7]
+#   make frontend-change-bench   (style and layout of one change of 10,000 rows)
 #   UPDATE_DESK_PICTURE=1 make frontend-e2e     (also refreshes docs/desk.png)
 
 RENDER_BENCH_RUNS ?= 7
 
-.PHONY: frontend-e2e frontend-render-bench
+.PHONY: frontend-e2e frontend-render-bench frontend-change-bench
 
 frontend-e2e:
 	@npx --no-install vitest run --config frontend/e2e/vitest.config.ts
@@ -20,5 +21,8 @@ frontend-e2e:
 frontend-render-bench:
 	@node frontend/bench/render-bench.mjs $(RENDER_BENCH_RUNS)
 
+frontend-change-bench:
+	@node frontend/bench/change-bench.mjs
+
 TEST_STEPS += frontend-e2e
-BENCH_STEPS += frontend-render-bench
+BENCH_STEPS += frontend-render-bench frontend-change-bench

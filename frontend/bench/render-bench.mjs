@@ -2,7 +2,8 @@
 // @ts-check
 // How long the desk takes to draw a long shift list in Chromium, and what the
 // list costs every later payment. Measured inside the page from the moment a
-// list's JSON answer has been parsed, for shifts of 2,000 and 10,000 payments:
+// list's answer arrives (its status and headers; the body, its parse and its
+// checks all come after), for shifts of 2,000 and 10,000 payments:
 //
 //   shown      to the first painted frame that shows the list: the card's
 //              count and the top rows (the goal: < 50 ms);
@@ -26,7 +27,7 @@
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
 /* global process, console -- this script runs under node */
-/* global window, document, performance, Response, PerformanceObserver, requestAnimationFrame, MessageChannel, setTimeout -- instrument() and settle() run inside the page */
+/* global window, document, performance, PerformanceObserver, requestAnimationFrame, MessageChannel, setTimeout -- instrument() and settle() run inside the page */
 
 const SHIFTS = [2000, 10000];
 const CYCLE_SHIFT = 10000;
@@ -41,13 +42,14 @@ const AGENT = 'e.kpodo';
 const PASSWORD = 'zuvo-demo-2026';
 
 // Runs in the page before its script. For every list answer it notes when
-// apiRequest's parse finished, then checks the table once per frame, from an
+// fetch handed it to the desk, then checks the table once per frame, from an
 // animation frame callback: what the table holds there is what that frame
 // paints, and a message posted from the callback arrives once it is painted.
-// An empty list is drawn as the one row that says so.
+// The rows the answer lists are those the bench said to expect before it made
+// the desk fetch the list. An empty list is drawn as the one row that says so.
 function instrument() {
   /** @type {any} */
-  const marks = { tasks: [], answers: [] };
+  const marks = { tasks: [], answers: [], expected: 0 };
   /** @type {any} */ (window).renderMarks = marks;
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) marks.tasks.push({ start: entry.startTime, duration: entry.duration });
@@ -59,18 +61,20 @@ function instrument() {
     channel.port2.postMessage(null);
   };
 
-  const json = Response.prototype.json;
-  Response.prototype.json = function () {
-    const isList = this.url.endsWith('/api/transactions');
-    return json.call(this).then((/** @type {unknown} */ value) => {
-      if (!isList || !Array.isArray(value)) return value;
-      const answer = { at: performance.now(), rows: value.length, shownMs: -1, completeMs: -1 };
+  const fetchPage = window.fetch;
+  window.fetch = function (input, init) {
+    const isList = String(input).endsWith('/api/transactions') && (init?.method ?? 'GET') === 'GET';
+    return fetchPage.call(this, input, init).then((response) => {
+      if (!isList || !response.ok) return response;
+      const answer = { at: performance.now(), rows: marks.expected, shownMs: -1, completeMs: -1 };
       marks.answers.push(answer);
       const watch = () => {
         const described = [...document.querySelectorAll('[data-slot="card-description"]')].some((element) =>
           element.textContent?.startsWith(`${answer.rows} payment`),
         );
-        const drawn = document.querySelectorAll('[data-slot="table-body"] tr').length;
+        // Rows are counted only once the count is shown: counting 10,000 rows
+        // in every frame of a refresh would weigh on the cycle's figure.
+        const drawn = described ? document.querySelectorAll('[data-slot="table-body"] tr').length : 0;
         if (described && drawn > 0 && answer.shownMs < 0) {
           answer.shownMs = 0;
           afterPaint((now) => (answer.shownMs = now - answer.at));
@@ -82,10 +86,18 @@ function instrument() {
         requestAnimationFrame(watch);
       };
       requestAnimationFrame(watch);
-      return value;
+      return response;
     });
   };
 }
+
+/**
+ * Says how many rows the next list answer holds.
+ * @param {import('playwright-core').Page} page
+ * @param {number} rows
+ */
+const expectRows = (page, rows) =>
+  page.evaluate((count) => /** @type {any} */ (window.renderMarks.expected = count), rows);
 
 /**
  * The last list answer once all its rows are drawn, with the longest task
@@ -162,12 +174,14 @@ async function drawShift(page, serviceUrl, pageUrl, rows) {
   for (let run = 0; run < RUNS; run += 1) {
     await controlStandIn(serviceUrl, 'reset', { shift: rows, agent: AGENT, foreignEvery: 0 });
     await page.goto(pageUrl);
+    await expectRows(page, rows);
     await signIn(page);
     const signedIn = await drawnAnswer(page, rows);
     figures.shown.push(signedIn.shownMs);
     figures.complete.push(signedIn.completeMs);
     figures.longest.push(signedIn.longest);
 
+    await expectRows(page, rows + 1);
     await payOnce(page);
     const refreshed = await drawnAnswer(page, rows + 1);
     figures.refresh.push(refreshed.completeMs);
@@ -211,12 +225,14 @@ async function cycleCost(page, serviceUrl, pageUrl, rows) {
   for (let run = 0; run < RUNS; run += 1) {
     await controlStandIn(serviceUrl, 'reset', { shift: rows, agent: AGENT, foreignEvery: 0 });
     await page.goto(pageUrl);
+    await expectRows(page, rows);
     await signIn(page);
     await drawnAnswer(page, rows);
     /** @type {Record<'task' | 'script' | 'style' | 'layout', number[]>} */
     const cycles = { task: [], script: [], style: [], layout: [] };
     for (let cycle = 0; cycle <= CYCLES; cycle += 1) {
       await settle(page);
+      await expectRows(page, rows + cycle + 1);
       const before = await busy();
       await payOnce(page);
       await drawnAnswer(page, rows + cycle + 1);

@@ -102,17 +102,17 @@ describe('a shift of 10,000 payments in the browser', () => {
   // Every payment the demo agent's, so that the last row is the 10,000th.
   pageOverShift({ shift: LONG_SHIFT, foreignEvery: 0 });
 
-  // Drawing 10,000 rows has taken 12 s in the render bench on a busy two-core
-  // machine, and more than 30 s beside other test runs.
-  it('keeps the last row, far off screen, in the page and in reach of find', { timeout: 240_000 }, async () => {
+  it('keeps the last row, far off screen, in the page and in reach of find', async () => {
     await signInToDesk(page);
     await waitForText(page, `${LONG_SHIFT} payments collected by e.kpodo.`);
-    await allDrawn(LONG_SHIFT, 180_000);
+    await allDrawn(LONG_SHIFT);
     const last = page.locator('[data-slot="table-body"] tr').last();
     const time = await last.evaluate((row: HTMLTableRowElement) => row.cells[0]?.textContent ?? '');
     expect(await last.evaluate((row) => row.getBoundingClientRect().top > 10 * window.innerHeight)).toBe(true);
 
     // Searching back from the end of the page, find stops first in the last row.
+    // (window.find works through every skipped block of the table first: on a
+    // busy two-core machine that takes some 15 s of this test.)
     const found = await page.evaluate((text) => {
       const selection = window.getSelection()!;
       selection.selectAllChildren(document.body);

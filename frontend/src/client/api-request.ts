@@ -31,9 +31,14 @@ export function defaultHeaders(): Record<string, string> {
  * agent word for word: the service's own `error` text, or
  * "Request failed: <status>" when it gave none. Transport and parse failures
  * keep the platform's message; a 401 ends the sign-in and rejects with a
- * `SignInEndedError`.
+ * `SignInEndedError`. `readBody` parses the body: `Response.json()` unless
+ * the caller expects a long answer and reads it otherwise.
  */
-export async function apiRequest<T = unknown>(path: string, init: RequestInit = {}): Promise<T> {
+export async function apiRequest<T = unknown>(
+  path: string,
+  init: RequestInit = {},
+  readBody: (response: Response) => Promise<unknown> = (response) => response.json(),
+): Promise<T> {
   // Taken with the headers, so a refusal is laid at the sign-in the request went out under.
   const held = heldToken();
   // The caller's settings lie over the defaults member by member: headers
@@ -48,7 +53,7 @@ export async function apiRequest<T = unknown>(path: string, init: RequestInit = 
   }
   // The body is read and parsed before the status is looked at, so a body
   // that is not JSON fails with the parse error whatever the status.
-  const body: unknown = await response.json();
+  const body: unknown = await readBody(response);
   if (!response.ok) {
     const error =
       typeof body === 'object' && body !== null ? (body as Partial<Record<'error', unknown>>).error : undefined;

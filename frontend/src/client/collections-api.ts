@@ -1,4 +1,5 @@
 import { apiRequest, defaultHeaders } from './api-request';
+import { readJsonInSlices } from './json-in-slices';
 import type { Invoice, PaymentRequest, Transaction } from './records';
 
 /**
@@ -10,7 +11,11 @@ import type { Invoice, PaymentRequest, Transaction } from './records';
 export const collectionsApi = {
   /** An invoice by its number or by a patient ID; the service tells which. */
   getInvoice: async (query: string) => apiRequest<Invoice>(`/api/invoices/${encodeURIComponent(query)}`),
-  listTransactions: () => apiRequest<Transaction[]>('/api/transactions'),
+  /**
+   * Every transaction the service lists. A shift's list runs to megabytes,
+   * so its body is parsed in slices that leave the page free to answer.
+   */
+  listTransactions: () => apiRequest<Transaction[]>('/api/transactions', {}, readJsonInSlices),
   /** A recorded payment again, by its transaction reference. */
   getReceipt: async (reference: string) =>
     apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),

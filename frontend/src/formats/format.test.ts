@@ -6,6 +6,9 @@ import { formatMoney, formatTime, plainAmount } from './format';
 describe('formatMoney', () => {
   it.each([
     [0, 'GHS 0.00'],
+    // after 0 and before it again, which a table of amounts would mix up
+    [-0, 'GHS -0.00'],
+    [0, 'GHS 0.00'],
     [0.5, 'GHS 0.50'],
     [250, 'GHS 250.00'],
     [999.99, 'GHS 999.99'],
@@ -64,6 +67,19 @@ describe('formatTime', () => {
     ['the epoch itself', 0, '05:30:00'],
   ])('shows %s as a 24-hour local time', (_what, time, text) => {
     expect(formatTime(time)).toBe(text);
+  });
+
+  it('gives what the formatter gives for moments in any order, the same minute read again included', () => {
+    const formatter = new Intl.DateTimeFormat('en-GB', { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+    const start = Date.UTC(2026, 2, 4, 23, 58, 59, 999);
+    // Seconds and milliseconds either side of minute and day boundaries,
+    // before 1970 too, each read twice: once to learn the minute, once from it.
+    const moments = [-1, -1001, -60_001, 0, 999, 1000, 59_999, 60_000];
+    for (let step = 0; step < 400; step += 1) moments.push(start + ((step * 7919) % 200) * 997 - step);
+    for (const moment of [...moments, ...moments.reverse()]) {
+      expect(formatTime(moment)).toBe(formatter.format(moment));
+      expect(formatTime(new Date(moment).toISOString())).toBe(formatter.format(moment));
+    }
   });
 
   it.each(['not a time', '', Number.NaN, null, undefined, true, {}, [], [2026, 2, 2]].map((time) => [time]))(

@@ -3,7 +3,18 @@ import { describe, expect, it } from 'vitest';
 import { Badge } from './badge';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from './card';
 import { Input } from './input';
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from './table';
+import {
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+  plainTableCellClasses,
+  plainTableRowClasses,
+  tableCellClasses,
+  tableRowClasses,
+} from './table';
 
 const slotOf = (element: Element | null | undefined) => element?.getAttribute('data-slot');
 
@@ -36,6 +47,23 @@ describe('Card family', () => {
   it('defaults the card size', () => {
     render(<Card>x</Card>);
     expect(screen.getByText('x')).toHaveAttribute('data-size', 'default');
+  });
+
+  // A :has() rule on an element above a long list makes the browser look
+  // through the whole list again for every row added to it.
+  it('fits its padding to a footer by :has() rules, which a card holding a long list goes without', () => {
+    render(
+      <>
+        <Card>fitted</Card>
+        <Card fitted={false} size="sm">
+          plain
+        </Card>
+      </>,
+    );
+    expect(screen.getByText('fitted').className).toMatch(/\bhas-/);
+    const plain = screen.getByText('plain');
+    expect(plain.className).not.toMatch(/has-/);
+    expect(plain.className.split(' ')).toContain('rounded-xl');
   });
 });
 
@@ -74,6 +102,23 @@ describe('Table family', () => {
     ]);
     expect(container).not.toHaveAttribute('tabindex');
     expect(container).not.toHaveAttribute('role');
+  });
+
+  it('gives rows and cells a plain class set without the :has() rules, looking the same otherwise', () => {
+    const [row, plainRow] = [tableRowClasses('grid'), plainTableRowClasses('grid')];
+    const [cell, plainCell] = [tableCellClasses(), plainTableCellClasses()];
+    expect(row).toMatch(/has-/);
+    expect(cell).toMatch(/:has\(/);
+    expect(plainRow + plainCell).not.toMatch(/has/);
+    expect(row.split(' ')).toEqual(expect.arrayContaining(plainRow.split(' ')));
+    expect(cell.split(' ')).toEqual(expect.arrayContaining(plainCell.split(' ')));
+  });
+
+  it('contains a long table’s layout and paint in its container when asked', () => {
+    render(<Table contained aria-label="Shift" />);
+    expect(screen.getByRole('table').parentElement!.className.split(' ')).toEqual(
+      expect.arrayContaining(['contain-layout', 'contain-paint', 'contain-style']),
+    );
   });
 
   it('makes a named container a region in the keyboard order', () => {

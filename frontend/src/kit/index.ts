@@ -10,4 +10,16 @@ export { Separator } from './separator';
 export type { SeparatorProps } from './separator';
 export { Card, CardContent, CardDescription, CardHeader, CardTitle } from './card';
 export type { CardProps } from './card';
-export { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from './table';
+export {
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+  plainTableCellClasses,
+  plainTableRowClasses,
+  tableBodyClasses,
+  tableCellClasses,
+  tableRowClasses,
+} from './table';

@@ -4,7 +4,7 @@ import { beginSession, endSession } from '@/auth/session-token';
 import type { TokenGrant } from '@/auth/token-grant';
 import { SignInEndedError } from '@/client/api-request';
 import { collectionsApi } from '@/client/collections-api';
-import { isInvoice, isTransaction, isTransactionList } from '@/client/record-checks';
+import { isInvoice, isTransaction, transactionList } from '@/client/record-checks';
 import type { Invoice, PaymentRequest, Transaction } from '@/client/records';
 import type { Channel } from '@/formats/channels';
 import { plainAmount } from '@/formats/format';
@@ -118,12 +118,13 @@ export function AgentDesk() {
       if (failure instanceof SignInEndedError) return;
       answer = undefined;
     }
+    const list = await transactionList(answer);
     if (!turns.refresh.isLatest(turn)) return;
-    if (!isTransactionList(answer)) {
+    if (list === null) {
       setConnected(false);
       return;
     }
-    setShiftTransactions(answer.filter((transaction) => transaction.agent === name));
+    setShiftTransactions(list.filter((transaction) => transaction.agent === name));
     setConnected(true);
   }
 

@@ -11,8 +11,8 @@ import {
   signIn,
   transaction,
 } from '../test-support/desk-harness';
-import { ROWS_PER_BLOCK } from './shift-block';
-import { FIRST_ROWS, ShiftCard, shiftSummary } from './shift-card';
+import { ShiftCard, shiftSummary } from './shift-card';
+import { FIRST_ROWS, ROWS_PER_BLOCK } from './shift-rows';
 import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({
@@ -183,6 +183,19 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     const paid = shiftOf(SHIFT + 1);
     rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
     await allDrawn(paid);
+  });
+
+  it('keeps every row once when lists replace one another while a long list is drawn', async () => {
+    const shift = shiftOf(20 * ROWS_PER_BLOCK);
+    const { rerender } = drawCard(shift);
+    await waitFor(() => expect(drawnRows().length).toBeGreaterThan(FIRST_ROWS));
+    // Two payments on top, then the oldest row gone and a changed name, mid-way.
+    const paid = shiftOf(shift.length + 2);
+    rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
+    const changed = paid.slice(0, -1).map((t, index) => (index === 30 ? { ...t, patientName: 'Renamed' } : t));
+    rerender(<ShiftCard shiftTransactions={changed} agentName="e.kpodo" />);
+    await allDrawn(changed);
+    expect(new Set(drawnRows()).size).toBe(changed.length);
   });
 
   it("replaces the whole list with another day's, from the top", async () => {

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import type { Transaction } from '@/client/records';
 import {
   Card,
@@ -13,19 +13,9 @@ import {
   TableHeader,
   TableRow,
 } from '@/kit';
-import { ShiftBlock, shiftBlocks } from './shift-block';
 import { SHIFT_COLUMNS } from './shift-columns';
-import { useRevealedCount } from './use-revealed-count';
+import { ShiftRows } from './shift-rows';
 
-/**
- * Rows drawn in the frame that brings a list. The table starts some 660 px
- * down the desk, so this fills the rest of a window 1080 px high.
- */
-export const FIRST_ROWS = 12;
-/** Rows added by each later slice until the whole list is drawn. */
-export const ROWS_PER_SLICE = 500;
-
-const transactionId = (transaction: Transaction) => transaction.id;
 // A heading's text stands in the middle of its 40 px row.
 const HEAD = 'leading-10';
 
@@ -42,26 +32,38 @@ export function shiftSummary(count: number, agentName: string): string {
 /**
  * The Shift Transactions card: the payments collected under the signed-in
  * agent's name. Memoised because a shift can hold thousands of rows and the
- * desk re-renders on every keystroke in its fields; the rows are redrawn only
- * when a refresh replaces the list or another agent signs in.
+ * desk re-renders on every keystroke in its fields.
  *
- * Every row stays in the page, in blocks (see ShiftBlock) that the browser
- * skips while they are off screen. The rows and the table are laid
- * out as grids, not by the browser's table layout; the table keeps its table
- * elements and names the role of each, as some browsers drop a table's
- * semantics once it is not laid out as one.
+ * Every row stays in the page, in blocks that the browser skips while they
+ * are off screen; ShiftRows puts them in the table, after the head that React
+ * draws. The table and its blocks are laid out as plain blocks, one under
+ * another (as a grid, the table's 200 blocks were all measured again for each
+ * one added), and each row as a grid of fixed columns, not by the browser's
+ * table layout; the table keeps its table elements and names the role of
+ * each, as some browsers drop a table's semantics once it is not laid out as
+ * one. The card goes without the :has() rules that fit a card to a footer,
+ * which under 10,000 rows cost some 10 ms of style for every block added.
  */
 export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
-  const shown = useRevealedCount(shiftTransactions, FIRST_ROWS, ROWS_PER_SLICE, transactionId);
+  const table = useRef<HTMLTableElement>(null);
+  const rows = useRef<ShiftRows | null>(null);
+  // Before the browser paints, so that the count and the top rows of a list
+  // appear in the same frame.
+  useLayoutEffect(() => {
+    rows.current ??= new ShiftRows(table.current!);
+    rows.current.show(shiftTransactions);
+  }, [shiftTransactions]);
+  useLayoutEffect(() => () => rows.current?.stop(), []);
+
   return (
-    <Card>
+    <Card fitted={false}>
       <CardHeader>
         <CardTitle>Shift Transactions</CardTitle>
         <CardDescription>{shiftSummary(shiftTransactions.length, agentName)}</CardDescription>
       </CardHeader>
       <CardContent>
-        <Table regionLabel="Shift Transactions" role="table" className="grid min-w-min">
-          <TableHeader role="rowgroup" className="grid">
+        <Table ref={table} regionLabel="Shift Transactions" role="table" contained className="flow-root min-w-min">
+          <TableHeader role="rowgroup" className="flow-root">
             <TableRow role="row" className={SHIFT_COLUMNS}>
               <TableHead role="columnheader" className={HEAD}>
                 Time
@@ -80,18 +82,14 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
               </TableHead>
             </TableRow>
           </TableHeader>
-          {shiftTransactions.length === 0 ? (
-            <TableBody role="rowgroup" className="grid">
+          {shiftTransactions.length === 0 && (
+            <TableBody role="rowgroup" className="flow-root">
               <TableRow role="row" className={SHIFT_COLUMNS}>
                 <TableCell role="cell" colSpan={5} className="col-span-full text-center text-slate-500">
                   No transactions on this shift yet.
                 </TableCell>
               </TableRow>
             </TableBody>
-          ) : (
-            shiftBlocks(shiftTransactions.length, shown).map(({ key, start, end }) => (
-              <ShiftBlock key={key} transactions={shiftTransactions.slice(start, end)} />
-            ))
           )}
         </Table>
       </CardContent>
