@@ -90,12 +90,29 @@ const reprintField = () => page.getByLabel('Reprint by reference');
 const isPath = (method: string, path: string) => (response: { request(): { method(): string }; url(): string }) =>
   response.request().method() === method && new URL(response.url()).pathname === path;
 
+/** How many list answers the page has read to their end, as its resource timing records them. */
+const listsRead = () =>
+  page.evaluate(
+    () =>
+      performance
+        .getEntriesByType('resource')
+        .filter((entry) => new URL(entry.name).pathname === '/api/transactions' && entry.responseEnd > 0).length,
+  );
+
 async function signInToDesk() {
-  const listed = page.waitForResponse(isPath('GET', '/api/transactions'), SEEN);
+  // The desk reads the list from the answer's stream, which Chromium's
+  // protocol does not always report as finished: the page's own timing entry
+  // for the answer says when its body has arrived in full.
+  const before = await listsRead();
   await page.getByLabel('Username').waitFor(SEEN);
   await signIn(page);
   await page.getByRole('heading', { level: 1, name: 'Orvu Community Bank' }).waitFor(SEEN);
-  await (await listed).finished();
+  const limit = Date.now() + SEEN.timeout;
+  while ((await listsRead()) <= before) {
+    if (Date.now() > limit) throw new Error('the desk read no list answer after signing in');
+    await page.waitForTimeout(50);
+  }
+  await settle();
 }
 
 async function signInAgain() {
