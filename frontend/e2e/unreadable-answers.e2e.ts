@@ -96,7 +96,11 @@ const listsRead = () =>
     () =>
       performance
         .getEntriesByType('resource')
-        .filter((entry) => new URL(entry.name).pathname === '/api/transactions' && entry.responseEnd > 0).length,
+        .filter(
+          (entry) =>
+            new URL(entry.name).pathname === '/api/transactions' &&
+            (entry as PerformanceResourceTiming).responseEnd > 0,
+        ).length,
   );
 
 async function signInToDesk() {
