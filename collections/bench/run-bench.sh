@@ -34,22 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-  local port
-  for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 20000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$port"; return; fi
-  done
-  echo "collections-bench: no free port found" >&2; exit 1
-}
-
-wait_for() {  # URL: wait up to 30 s for an answer (a busy machine starts slowly)
-  for _ in $(seq 1 300); do
-    curl -s -o /dev/null "$1" && return 0
-    sleep 0.1
-  done
-  echo "collections-bench: nothing answers at $1" >&2; exit 1
-}
+bench_name=collections-bench
+# shellcheck source=bench-lib.sh
+. "$here/bench-lib.sh"
 
 echo "collections-bench: building a database with $LIST_SIZE payments of today"
 "$bin/collections-bench-fill" "$work/collections.db" "$LIST_SIZE"
