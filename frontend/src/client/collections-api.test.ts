@@ -6,7 +6,13 @@ const fetchMock = vi.fn<typeof fetch>();
 
 beforeEach(() => {
   vi.stubGlobal('fetch', fetchMock);
-  fetchMock.mockImplementation(async () => new Response('{}', { status: 200 }));
+  // The list's answer is read as a list of payments; any other JSON answers the rest.
+  fetchMock.mockImplementation(
+    async (url, init) =>
+      new Response(String(url).endsWith('/api/transactions') && init?.method === undefined ? '[]' : '{}', {
+        status: 200,
+      }),
+  );
 });
 
 afterEach(() => {

@@ -1,5 +1,5 @@
 import { apiRequest, defaultHeaders } from './api-request';
-import { readJsonInSlices } from './json-in-slices';
+import { readTransactionList } from './read-transaction-list';
 import type { Invoice, PaymentRequest, Transaction } from './records';
 
 /**
@@ -12,10 +12,12 @@ export const collectionsApi = {
   /** An invoice by its number or by a patient ID; the service tells which. */
   getInvoice: async (query: string) => apiRequest<Invoice>(`/api/invoices/${encodeURIComponent(query)}`),
   /**
-   * Every transaction the service lists. A shift's list runs to megabytes,
-   * so its body is parsed in slices that leave the page free to answer.
+   * Every transaction the service lists, checked: each a payment under a
+   * reference of its own. A shift's list runs to megabytes, so it is read
+   * away from the page's thread, and a payment unchanged since the list
+   * before keeps its object.
    */
-  listTransactions: () => apiRequest<Transaction[]>('/api/transactions', {}, readJsonInSlices),
+  listTransactions: () => apiRequest<Transaction[]>('/api/transactions', {}, readTransactionList),
   /** A recorded payment again, by its transaction reference. */
   getReceipt: async (reference: string) =>
     apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),

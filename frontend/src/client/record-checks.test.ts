@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { invoice as sampleInvoice, transaction as sampleTransaction } from './record-samples';
-import { isInvoice, isPaymentTime, isTransaction, transactionList } from './record-checks';
+import { isInvoice, isPaymentTime, isTransaction } from './record-checks';
 
 const invoice = sampleInvoice();
 const transaction = sampleTransaction({ channel: 'momo', reference: 'MM-1', time: '2026-03-02T09:05:07.123Z' });
@@ -154,28 +154,4 @@ describe('isTransaction', () => {
       expect(isTransaction({ ...transaction, time })).toBe(false);
     },
   );
-});
-
-describe('transactionList', () => {
-  const second = { ...transaction, id: 'TXN-00002' };
-
-  it.each([
-    ['an empty list', []],
-    ['a list of payments', [transaction, second]],
-  ])('accepts %s', async (_what, answer) => {
-    expect(await transactionList(answer)).toBe(answer);
-  });
-
-  it.each([
-    ['null', null],
-    ['an object', { transactions: [transaction] }],
-    ['one payment alone', transaction],
-    ['a list with a null', [transaction, null]],
-    ['a list with a payment of no channel', [transaction, without(second, 'channel')]],
-    ['a list with a time in seconds', [transaction, { ...second, time: SECONDS_NOW }]],
-    ['a list nested in a list', [[transaction]]],
-    ['a list naming one reference twice', [transaction, second, { ...transaction }]],
-  ])('refuses %s', async (_what, answer) => {
-    expect(await transactionList(answer)).toBeNull();
-  });
 });

@@ -1,15 +1,12 @@
 // Checks that an answer of the Collections service is the record the desk
 // expects before any screen reads it. The client hands a successful body on
-// unexamined; a body that fails these checks is treated by the screen that
-// asked as a failed call, so nothing of the wrong shape is ever drawn.
+// unexamined, except the transaction list, which it checks as it reads it; a
+// body that fails these checks is treated by the screen that asked as a
+// failed call, so nothing of the wrong shape is ever drawn.
 import { isChannel } from '@/formats/channels';
-import { sliceClock } from './next-task';
 import type { Invoice, Transaction } from './records';
 
 type Fields = Record<string, unknown>;
-
-/** Payments checked between two looks at the clock. */
-const ROWS_PER_CHECK = 100;
 
 const INVOICE_TEXTS = ['id', 'patientName', 'patientId', 'service', 'status'] as const;
 const TRANSACTION_TEXTS = ['id', 'invoiceId', 'patientName', 'patientId', 'service', 'agent'] as const;
@@ -71,22 +68,4 @@ export function isTransaction(value: unknown): value is Transaction {
     isAmount(value.amount) &&
     isPaymentTime(value.time)
   );
-}
-
-/**
- * A list answer as a list of payments, or null unless it is one: every element
- * a payment, each under its own reference (the rows are keyed by it). A shift's list holds thousands of payments, so
- * it is checked in slices of a few milliseconds with the page free to answer
- * in between.
- */
-export async function transactionList(value: unknown): Promise<Transaction[] | null> {
-  if (!Array.isArray(value)) return null;
-  const clock = sliceClock();
-  const ids = new Set<string>();
-  for (const element of value as unknown[]) {
-    if (!isTransaction(element) || ids.has(element.id)) return null;
-    ids.add(element.id);
-    if (ids.size % ROWS_PER_CHECK === 0 && clock.due()) await clock.pause();
-  }
-  return value as Transaction[];
 }

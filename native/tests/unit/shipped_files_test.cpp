@@ -26,7 +26,7 @@ std::string served_text(const shell::EmbeddedAssetTable& table, std::string_view
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-TEST(shipped_files, are_the_eleven_files_of_the_front_end_build) {
+TEST(shipped_files, are_the_twelve_files_of_the_front_end_build) {
   const shell::EmbeddedAssetTable table = zuvo::embedded_assets();
   std::vector<std::string> keys;
   for (const shell::embedded_asset& file : table) keys.push_back(without_hash(file.key));
@@ -39,6 +39,7 @@ TEST(shipped_files, are_the_eleven_files_of_the_front_end_build) {
                       "/assets/geist-vietnamese-wght-normal-*.woff2",
                       "/assets/index-*.css",
                       "/assets/index-*.js",
+                      "/assets/transaction-list.worker-*.js",
                       "/favicon.svg",
                       "/index.html",
                       "/shell.svg",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { JsonPieceReader, readJsonInSlices } from './json-in-slices';
+import { JsonPieceReader } from './json-piece-reader';
 
 /** `text` read through the scanner in the pieces that cutting it at `cuts` gives. */
 function readInPieces(text: string, cuts: number[]): unknown {
@@ -115,44 +115,5 @@ describe('JsonPieceReader', () => {
     expect(() => readInPieces(broken, [100_000])).toThrow(SyntaxError);
     expect(() => readInPieces(text.slice(0, -1), [100_000])).toThrow(SyntaxError);
     expect(() => readInPieces(text.slice(0, text.lastIndexOf(',')), [])).toThrow(SyntaxError);
-  });
-});
-
-/** A response whose body arrives as `chunks` of bytes. */
-function streamed(chunks: Uint8Array[], failAtEnd = false): Response {
-  const body = new ReadableStream<Uint8Array>({
-    start(controller) {
-      for (const chunk of chunks) controller.enqueue(chunk);
-      if (failAtEnd) controller.error(new TypeError('network error'));
-      else controller.close();
-    },
-  });
-  return new Response(body, { status: 200 });
-}
-
-describe('readJsonInSlices', () => {
-  it('reads a body split inside its characters, BOM and all, as Response.json() does', async () => {
-    const text = '\ufeff[{"patientName":"Ɛfua 😀"},"é"]';
-    const bytes = new TextEncoder().encode(text);
-    const expected = await new Response(bytes).json();
-    for (let cut = 0; cut <= bytes.length; cut += 1) {
-      const response = streamed([bytes.slice(0, cut), bytes.slice(cut)]);
-      expect(await readJsonInSlices(response)).toEqual(expected);
-    }
-  });
-
-  it('reads one chunk of megabytes whole', async () => {
-    const list = Array.from({ length: 20_000 }, (_, index) => ({ id: `TXN-${index}`, amount: index }));
-    const bytes = new TextEncoder().encode(JSON.stringify(list));
-    expect(await readJsonInSlices(streamed([bytes]))).toEqual(list);
-  });
-
-  it.each([
-    ['a body lost on the way', streamed([new TextEncoder().encode('[1,2')], true), TypeError],
-    ['a body cut short', streamed([new TextEncoder().encode('[1,2')]), SyntaxError],
-    ['an empty body', new Response(null, { status: 200 }), SyntaxError],
-    ['invalid UTF-8 outside a string', streamed([new Uint8Array([0x5b, 0xff, 0x5d])]), SyntaxError],
-  ])('fails on %s', async (_what, response, kind) => {
-    await expect(readJsonInSlices(response)).rejects.toBeInstanceOf(kind);
   });
 });

@@ -4,12 +4,9 @@
 // by JSON.parse, which also checks everything between the cuts. An answer
 // that is no array is gathered and parsed whole at the end, and so is read
 // exactly as Response.json() reads it.
-import { sliceClock } from './next-task';
 
 /** The text gathered before a batch of elements is parsed: a few hundred records, about a millisecond's parse. */
 const BATCH_CHARS = 32_768;
-/** The longest text handed to the scanner at once, so that one large chunk of the body is still read in slices. */
-const PIECE_CHARS = 2 * BATCH_CHARS;
 
 const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
@@ -62,6 +59,11 @@ export class JsonPieceReader {
     if (this.mode === 'whole') this.whole.push(text);
     else if (this.mode === 'after') this.trailing(text, at);
     else this.scan(text, at);
+  }
+
+  /** The elements of a top-level array parsed so far, in order; they stay in the value `end` gives. */
+  get parsed(): readonly unknown[] {
+    return this.elements;
   }
 
   end(): unknown {
@@ -166,37 +168,5 @@ export class JsonPieceReader {
     for (let at = from; at < text.length; at += 1) {
       if (!isJsonBlank(text.charCodeAt(at))) throw new SyntaxError('Unexpected text after the JSON array');
     }
-  }
-}
-
-/**
- * The body of `response` parsed as JSON, like `response.json()`, but read
- * from its stream and parsed in slices of a few milliseconds, with the page
- * free to answer in between. Fails as `response.json()` does on a body that
- * is no JSON, cut short or lost on the way.
- */
-export async function readJsonInSlices(response: Response): Promise<unknown> {
-  if (response.body === null) return response.json();
-  const reader = response.body.getReader();
-  const decoder = new TextDecoder();
-  const json = new JsonPieceReader();
-  const clock = sliceClock();
-  const feed = async (text: string) => {
-    for (let at = 0; at < text.length; at += PIECE_CHARS) {
-      json.push(text.slice(at, at + PIECE_CHARS));
-      if (clock.due()) await clock.pause();
-    }
-  };
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      await feed(decoder.decode(value, { stream: true }));
-    }
-    await feed(decoder.decode());
-    return json.end();
-  } catch (error) {
-    await reader.cancel().catch(() => undefined);
-    throw error;
   }
 }
