@@ -16,20 +16,23 @@ const without = (record: Transaction, name: keyof Transaction) =>
   Object.fromEntries(Object.entries(record).filter(([key]) => key !== name));
 
 /** `text` read through a reader in pieces of `size` bytes. */
-function readInPieces(text: string, size: number): Transaction[] {
-  const reader = new TransactionListReader();
+function readInPieces(text: string, size: number, inSlices = true): Transaction[] {
+  const reader = new TransactionListReader(inSlices);
   const bytes = encode(text);
   for (let at = 0; at < bytes.length; at += size) reader.push(bytes.subarray(at, at + size));
   return reader.end();
 }
 
-describe('TransactionListReader', () => {
+describe.each([
+  ['in slices', true],
+  ['whole', false],
+])('TransactionListReader, %s', (_mode, inSlices) => {
   const first = payment('TXN-00001', { patientName: 'Ɛfua "Ama", [senior] 😀' });
   const second = payment('TXN-00002', { channel: 'momo', reference: 'MM-1', time: Date.UTC(2026, 2, 2, 9) });
 
   it.each([1, 3, 7, 64, 1 << 20])('reads a list fed in pieces of %i bytes, split inside characters', (size) => {
-    expect(readInPieces(JSON.stringify([first, second]), size)).toEqual([first, second]);
-    expect(readInPieces('  []  ', size)).toEqual([]);
+    expect(readInPieces(`\ufeff${JSON.stringify([first, second])}`, size, inSlices)).toEqual([first, second]);
+    expect(readInPieces('  []  ', size, inSlices)).toEqual([]);
   });
 
   it.each([
@@ -42,10 +45,10 @@ describe('TransactionListReader', () => {
     ['a list nested in a list', JSON.stringify([[first]])],
     ['a list naming one reference twice', JSON.stringify([first, second, { ...first, amount: 1 }])],
   ])('refuses %s as no list of payments', (_what, text) => {
-    expect(() => readInPieces(text, 5)).toThrow(new TypeError(NOT_A_TRANSACTION_LIST));
+    expect(() => readInPieces(text, 5, inSlices)).toThrow(new TypeError(NOT_A_TRANSACTION_LIST));
   });
 
-  it('refuses a bad element as soon as it is read, before the list ends', () => {
+  it.runIf(inSlices)('refuses a bad element as soon as it is read, before the list ends', () => {
     const reader = new TransactionListReader();
     const bad = JSON.stringify([{ id: 'x' }, ...Array.from({ length: 2000 }, (_, n) => payment(`T${n}`))]);
     expect(() => reader.push(encode(bad.slice(0, 40_000)))).toThrow(TypeError);
@@ -57,7 +60,7 @@ describe('TransactionListReader', () => {
     ['text after the list', `[${JSON.stringify(first)}] x`],
     ['an empty body', ''],
   ])('fails on %s as JSON.parse does', (_what, text) => {
-    expect(() => readInPieces(text, 4)).toThrow(SyntaxError);
+    expect(() => readInPieces(text, 4, inSlices)).toThrow(SyntaxError);
   });
 });
 

@@ -16,30 +16,52 @@ export type ListStretch = { from: number; to: number } | { added: Transaction[] 
 /** The text of a list answer that is no list of payments, each under a reference of its own. */
 export const NOT_A_TRANSACTION_LIST = 'The transaction list is not a list of payments';
 
-/** A list answer, given in pieces, read into a checked list of payments. */
+/**
+ * A list answer, given in pieces, read into a checked list of payments. On
+ * the page's own thread (`inSlices`) the list is parsed and checked a batch
+ * of elements at a time as the pieces come, so that no one piece takes long;
+ * a worker has no page to keep answering and parses the whole text at once,
+ * which is several times faster.
+ */
 export class TransactionListReader {
-  private readonly json = new JsonPieceReader();
+  private readonly json: JsonPieceReader | null;
+  private readonly texts: string[] = [];
   private readonly decoder = new TextDecoder();
   private readonly ids = new Set<string>();
   private checked = 0;
 
+  constructor(inSlices = true) {
+    this.json = inSlices ? new JsonPieceReader() : null;
+  }
+
   /** Takes the next bytes of the body; throws once what has come is no list of payments. */
   push(bytes: Uint8Array): void {
-    this.json.push(this.decoder.decode(bytes, { stream: true }));
-    this.check();
+    const text = this.decoder.decode(bytes, { stream: true });
+    if (this.json === null) {
+      this.texts.push(text);
+      return;
+    }
+    this.json.push(text);
+    this.check(this.json.parsed);
   }
 
   /** The whole list; throws if the body was no JSON, or no list of payments. */
   end(): Transaction[] {
-    this.json.push(this.decoder.decode());
-    const value = this.json.end();
+    const rest = this.decoder.decode();
+    let value: unknown;
+    if (this.json === null) {
+      this.texts.push(rest);
+      value = JSON.parse(this.texts.join(''));
+    } else {
+      this.json.push(rest);
+      value = this.json.end();
+    }
     if (!Array.isArray(value)) throw new TypeError(NOT_A_TRANSACTION_LIST);
-    this.check();
+    this.check(value);
     return value as Transaction[];
   }
 
-  private check(): void {
-    const parsed = this.json.parsed;
+  private check(parsed: readonly unknown[]): void {
     for (; this.checked < parsed.length; this.checked += 1) {
       const element = parsed[this.checked];
       if (!isTransaction(element) || this.ids.has(element.id)) throw new TypeError(NOT_A_TRANSACTION_LIST);
@@ -144,12 +166,15 @@ export class TransactionLists {
   private readonly readers = new Map<number, TransactionListReader>();
   private last: Transaction[] = [];
 
+  /** `inSlices`: on the page's own thread, as TransactionListReader says. */
+  constructor(private readonly inSlices = true) {}
+
   /** Handles one request; an answer once a body has ended, or as soon as it fails. */
   handle(request: ListRequest): ListAnswer | undefined {
     const { job } = request;
     switch (request.kind) {
       case 'begin':
-        this.readers.set(job, new TransactionListReader());
+        this.readers.set(job, new TransactionListReader(this.inSlices));
         return undefined;
       case 'cancel':
         this.readers.delete(job);

@@ -4,7 +4,7 @@
 import { TransactionLists } from './transaction-list';
 import type { ListRequest } from './transaction-list';
 
-const lists = new TransactionLists();
+const lists = new TransactionLists(false);
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<ListRequest>) => void) | null;
   postMessage(message: unknown): void;

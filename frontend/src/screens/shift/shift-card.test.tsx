@@ -152,34 +152,43 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     waitFor(() => expect(drawnPatients()).toEqual(patientsOf(shift)), { timeout: 30_000 });
 
   const SHIFT = 2 * ROWS_PER_BLOCK + 50;
+  /** The rows drawn at once: the top of `shift`, at least FIRST_ROWS of them, not all. */
+  const expectTopDrawn = (shift: Transaction[]) => {
+    const drawn = drawnPatients();
+    expect(drawn.length).toBeGreaterThanOrEqual(FIRST_ROWS);
+    expect(drawn.length).toBeLessThan(shift.length);
+    expect(drawn).toEqual(patientsOf(shift).slice(0, drawn.length));
+  };
 
   it('draws the top rows at once, then every row once, in the order listed', async () => {
     const shift = shiftOf(SHIFT);
     drawCard(shift);
-    expect(drawnPatients()).toEqual(patientsOf(shift).slice(0, FIRST_ROWS));
+    expectTopDrawn(shift);
     await allDrawn(shift);
     expect(screen.getByText(`${SHIFT} payments collected by e.kpodo.`)).toBeInTheDocument();
   });
 
-  it('puts a new payment on top and keeps every other row as it was drawn', async () => {
+  it('puts each new payment on top and keeps every other row as it was drawn', async () => {
     const shift = shiftOf(SHIFT);
     const { rerender } = drawCard(shift);
     await allDrawn(shift);
-    const before = drawnRows();
-
-    const paid = shiftOf(SHIFT + 1);
-    rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
-    // Drawn in the update that brings the list, not a slice later.
-    expect(drawnPatients()).toEqual(patientsOf(paid));
-    // Every row below the new one is the very element drawn before.
-    const after = drawnRows();
-    expect(after.slice(1).filter((row, index) => row !== before[index])).toEqual([]);
+    // The first payment starts a block of its own on top, the second goes into it.
+    for (const count of [SHIFT + 1, SHIFT + 2]) {
+      const before = drawnRows();
+      const paid = shiftOf(count);
+      rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
+      // Drawn in the update that brings the list, not a slice later.
+      expect(drawnPatients()).toEqual(patientsOf(paid));
+      // Every row below the new one is the very element drawn before.
+      const after = drawnRows();
+      expect(after.slice(1).filter((row, index) => row !== before[index])).toEqual([]);
+    }
   });
 
   it('loses no row and draws none twice when a payment arrives while the list is drawn', async () => {
     const shift = shiftOf(SHIFT);
     const { rerender } = drawCard(shift);
-    expect(drawnRows()).toHaveLength(FIRST_ROWS);
+    expectTopDrawn(shift);
     const paid = shiftOf(SHIFT + 1);
     rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
     await allDrawn(paid);
@@ -198,13 +207,30 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     expect(new Set(drawnRows()).size).toBe(changed.length);
   });
 
+  it('draws every text of a payment as text, never as markup', async () => {
+    const names = [
+      '<img src=x onerror="window.hit=1">',
+      '</td></tr><tr><td>forged',
+      'Ama &amp; Kofi &lt;b&gt;',
+      '<!-- a comment',
+      '"quoted" & \'single\'',
+    ];
+    const shift = names.map((patientName, index) =>
+      transaction({ id: `T${index}`, agent: 'e.kpodo', patientName, amount: index }),
+    );
+    drawCard(shift);
+    await allDrawn(shift);
+    expect(document.querySelector('[data-slot="table-body"] img, [data-slot="table-body"] b')).toBeNull();
+    expect(drawnRows().map((row) => row.cells.length)).toEqual(names.map(() => 5));
+  });
+
   it("replaces the whole list with another day's, from the top", async () => {
     const shift = shiftOf(SHIFT);
     const { rerender } = drawCard(shift);
     await allDrawn(shift);
     const nextDay = shiftOf(ROWS_PER_BLOCK + 20, 'Tue');
     rerender(<ShiftCard shiftTransactions={nextDay} agentName="e.kpodo" />);
-    expect(drawnPatients()).toEqual(patientsOf(nextDay).slice(0, FIRST_ROWS));
+    expectTopDrawn(nextDay);
     await allDrawn(nextDay);
     expect(screen.getByText(`${ROWS_PER_BLOCK + 20} payments collected by e.kpodo.`)).toBeInTheDocument();
   });

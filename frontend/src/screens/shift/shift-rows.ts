@@ -51,18 +51,42 @@ const CELLS = [
 ].map((className) => plainTableCellClasses(className));
 const STATUS = cn(badgeClasses('outline'), 'overflow-visible border-emerald-200 bg-emerald-50 text-emerald-700');
 
-/** Sets the texts of a copy of the template: the time, the name, the channel and the amount. */
-function fillRow(row: HTMLTableRowElement, transaction: Transaction): void {
-  let cell = row.firstChild!;
-  for (const text of [
-    formatTime(transaction.time),
-    transaction.patientName,
-    channelLabel(transaction.channel),
-    formatMoney(transaction.amount),
-  ]) {
-    (cell.firstChild as Text).data = text;
-    cell = cell.nextSibling!;
-  }
+/** `text` as HTML element content: the markup characters written as their references. */
+function asContent(text: string): string {
+  return text.replace(/[&<>]/g, (character) => (character === '&' ? '&amp;' : character === '<' ? '&lt;' : '&gt;'));
+}
+
+/** `text` as an HTML attribute value between double quotes. */
+function asAttribute(text: string): string {
+  return text.replace(/[&"]/g, (character) => (character === '&' ? '&amp;' : '&quot;'));
+}
+
+// The markup of a row around its four texts, made once. Only the class names,
+// fixed in this file, go into attributes; the texts of a payment go between
+// tags, escaped, and so can never be read as markup.
+const ROW_OPEN = `<tr data-slot="table-row" role="row" class="${asAttribute(ROW)}">`;
+const CELL_OPEN = CELLS.map((className) => `<td data-slot="table-cell" role="cell" class="${asAttribute(className)}">`);
+const ROW_CLOSE =
+  `</td>${CELL_OPEN[4]!}<span data-slot="badge" data-variant="outline" class="${asAttribute(STATUS)}">` +
+  '✓ Synced</span></td></tr>';
+
+/** The markup of one row: the time, the name, the channel and the amount, and the badge. */
+function rowMarkup(transaction: Transaction): string {
+  return (
+    ROW_OPEN +
+    CELL_OPEN[0]! +
+    asContent(formatTime(transaction.time)) +
+    '</td>' +
+    CELL_OPEN[1]! +
+    asContent(transaction.patientName) +
+    '</td>' +
+    CELL_OPEN[2]! +
+    asContent(channelLabel(transaction.channel)) +
+    '</td>' +
+    CELL_OPEN[3]! +
+    asContent(formatMoney(transaction.amount)) +
+    ROW_CLOSE
+  );
 }
 
 /** Whether two answers describe a row the same way on screen. */
@@ -71,32 +95,6 @@ export function sameRow(a: Transaction, b: Transaction): boolean {
     a === b ||
     (a.time === b.time && a.patientName === b.patientName && a.channel === b.channel && a.amount === b.amount)
   );
-}
-
-/** An element as the interface kit draws it: named by its `data-slot`, with the kit's classes. */
-function element<Name extends keyof HTMLElementTagNameMap>(name: Name, slot: string, className: string) {
-  const made = document.createElement(name);
-  made.dataset.slot = slot;
-  made.className = className;
-  return made;
-}
-
-/** A row of the shift table with empty cells, built once and copied for every payment. */
-function rowTemplate(): HTMLTableRowElement {
-  const row = element('tr', 'table-row', ROW);
-  row.setAttribute('role', 'row');
-  for (const className of CELLS) {
-    const cell = element('td', 'table-cell', className);
-    cell.setAttribute('role', 'cell');
-    row.append(cell);
-  }
-  // The time, the name, the channel and the amount: each cell's text node.
-  for (const cell of [...row.cells].slice(0, 4)) cell.append(document.createTextNode(''));
-  const badge = element('span', 'badge', STATUS);
-  badge.dataset.variant = 'outline';
-  badge.textContent = '✓ Synced';
-  row.cells[4]!.append(badge);
-  return row;
 }
 
 /**
@@ -110,42 +108,44 @@ export function blockOf(total: number, index: number) {
   return { key, start: Math.max(0, total - (key + 1) * ROWS_PER_BLOCK), end: total - key * ROWS_PER_BLOCK };
 }
 
-interface DrawnRow {
-  transaction: Transaction;
-  element: HTMLTableRowElement;
+/** An element as the interface kit draws it: named by its `data-slot`, with the kit's classes. */
+function element<Name extends keyof HTMLElementTagNameMap>(name: Name, slot: string, className: string) {
+  const made = document.createElement(name);
+  made.dataset.slot = slot;
+  made.className = className;
+  return made;
 }
 
 interface Block {
   element: HTMLTableSectionElement;
-  /** The transaction ids of its rows, in order. */
-  ids: string[];
+  /** The payments its rows show, in order. */
+  rows: readonly Transaction[];
 }
 
 /**
  * The rows of the shift table, put in the page by hand rather than by React,
  * whose drawing of 10,000 rows took over a second: each block a table body of
- * its own, each row a copy of one template with its texts set (never parsed
- * as markup). The rows follow the table's head, and React draws nothing else
- * in the table but the one row of an empty shift.
+ * its own, its rows written as one piece of markup that the browser parses
+ * (a row built by script would hold a script object for each of its cells
+ * and texts for as long as it is in the page, tens of thousands of them,
+ * which the script engine's garbage collector walks again and again). The
+ * rows follow the table's head, and React draws nothing else in the table
+ * but the one row of an empty shift.
  *
- * A list is drawn from the top: in the call that brings it, the rows already
- * drawn for the list before plus FIRST_ROWS new ones, so that a list fetched
+ * A list is drawn from the top: in the call that brings it, the blocks that
+ * hold the first FIRST_ROWS rows not drawn before, so that a list fetched
  * after a payment is shown whole at once with the new row on top, and a list
  * of other rows shows its top rows at once; the rest follows in slices of a
- * few milliseconds, each in a task of its own. A row whose payment is shown
- * the same way keeps its element from one list to the next, and a block
- * whose rows are all kept is left alone.
+ * few milliseconds, each in a task of its own. A block whose rows show what
+ * they showed is left alone.
  */
 export class ShiftRows {
   private rows: readonly Transaction[] = [];
   /** Rows of `rows`, from the top, in the page. */
   private shown = 0;
-  /** Every row element built and not yet forgotten, by transaction id. */
-  private drawn = new Map<string, DrawnRow>();
   private readonly blocks = new Map<number, Block>();
   /** Counts lists shown, so that the slices of a list replaced stop. */
   private generation = 0;
-  private template: HTMLTableRowElement | undefined;
 
   constructor(private readonly table: HTMLTableElement) {}
 
@@ -153,38 +153,30 @@ export class ShiftRows {
   show(rows: readonly Transaction[]): void {
     this.generation += 1;
     this.rows = rows;
-    const end = this.drawableAtOnce();
     const top = rows.length === 0 ? -1 : blockOf(rows.length, 0).key;
-    const lowest = end === 0 ? top + 1 : blockOf(rows.length, end - 1).key;
+    // Blocks the new list has not got, and blocks that would show other
+    // rows than the list's until their turn comes, go now.
     for (const [key, block] of this.blocks) {
-      if (key > top || key < lowest) {
+      if (key > top || this.rowsAbove(key, block) < 0) {
         block.element.remove();
         this.blocks.delete(key);
       }
     }
-    this.place(0, end);
+    let end = 0;
+    let added = 0;
+    while (end < rows.length && added < FIRST_ROWS) {
+      const next = blockOf(rows.length, end);
+      if (!this.blocks.has(next.key)) added += next.end - next.start;
+      this.fillBlock(next.key, next.start, next.end);
+      end = next.end;
+    }
     this.shown = end;
     if (end < rows.length) void this.drawTheRest(this.generation);
-    else this.forgetUnlisted();
   }
 
   /** Stops drawing: the table is leaving the page. */
   stop(): void {
     this.generation += 1;
-  }
-
-  /** How many rows from the top can be drawn now: those drawn before and FIRST_ROWS more. */
-  private drawableAtOnce(): number {
-    let missing = 0;
-    for (let index = 0; index < this.rows.length; index += 1) {
-      const row = this.rows[index]!;
-      const drawn = this.drawn.get(row.id);
-      if (drawn === undefined || !sameRow(drawn.transaction, row)) {
-        missing += 1;
-        if (missing > FIRST_ROWS) return index;
-      }
-    }
-    return this.rows.length;
   }
 
   private async drawTheRest(generation: number): Promise<void> {
@@ -194,71 +186,58 @@ export class ShiftRows {
       const started = performance.now();
       let end = this.shown;
       while (end < this.rows.length && performance.now() - started < DRAW_SLICE_MS) {
-        const next = blockOf(this.rows.length, end).end;
-        this.place(end, next);
-        end = next;
+        const next = blockOf(this.rows.length, end);
+        this.fillBlock(next.key, next.start, next.end);
+        end = next.end;
       }
       this.shown = end;
       if (end < this.rows.length) await nextTask();
     }
-    if (generation === this.generation) this.forgetUnlisted();
   }
 
-  /** Puts the rows from `start` to `end` (not included) in their blocks, each block with its rows above `end`. */
-  private place(start: number, end: number): void {
-    for (let index = start; index < end;) {
-      const { key, start: first, end: last } = blockOf(this.rows.length, index);
-      this.fillBlock(key, first, Math.min(last, end));
-      index = last;
+  /**
+   * How many of the rows that the list shown has under `key` lie above
+   * those `block` shows, the block's rows being the rest of them: 0 when the
+   * block shows its rows already, -1 when it shows other rows.
+   */
+  private rowsAbove(key: number, block: Block): number {
+    const start = Math.max(0, this.rows.length - (key + 1) * ROWS_PER_BLOCK);
+    const end = this.rows.length - key * ROWS_PER_BLOCK;
+    const above = end - start - block.rows.length;
+    if (above < 0) return -1;
+    for (let index = start + above; index < end; index += 1) {
+      if (!sameRow(block.rows[index - start - above]!, this.rows[index]!)) return -1;
     }
+    return above;
   }
 
+  /**
+   * Puts the rows from `start` to `end` (not included) in the block under
+   * `key`, after the block above it. A block that shows the last of them
+   * already, as the top block does when payments come on top, gets the rows
+   * above those put in before its first.
+   */
   private fillBlock(key: number, start: number, end: number): void {
-    let block = this.blocks.get(key);
     const rows = this.rows.slice(start, end);
-    if (block !== undefined && this.keeps(block, rows)) return;
-    if (block === undefined) {
-      const body = element('tbody', 'table-body', BLOCK);
-      body.setAttribute('role', 'rowgroup');
-      const above = this.blocks.get(key + 1)?.element ?? this.table.tHead;
-      this.table.insertBefore(body, above?.nextSibling ?? null);
-      block = { element: body, ids: [] };
-      this.blocks.set(key, block);
+    const block = this.blocks.get(key);
+    if (block !== undefined) {
+      const above = this.rowsAbove(key, block);
+      if (above > 0) block.element.insertAdjacentHTML('afterbegin', markupOf(rows.slice(0, above)));
+      block.rows = rows;
+      return;
     }
-    block.element.replaceChildren(...rows.map((row) => this.rowElement(row)));
-    block.ids = rows.map((row) => row.id);
+    const body = element('tbody', 'table-body', BLOCK);
+    body.setAttribute('role', 'rowgroup');
+    body.innerHTML = markupOf(rows);
+    // After the block above it (newer payments), or first, under the head.
+    const over = this.blocks.get(key + 1)?.element ?? this.table.tHead;
+    this.table.insertBefore(body, over?.nextSibling ?? null);
+    this.blocks.set(key, { element: body, rows });
   }
+}
 
-  /** Whether `block` shows `rows` already; the rows it keeps take the new answers. */
-  private keeps(block: Block, rows: readonly Transaction[]): boolean {
-    if (block.ids.length !== rows.length) return false;
-    for (let index = 0; index < rows.length; index += 1) {
-      const row = rows[index]!;
-      const drawn = block.ids[index] === row.id ? this.drawn.get(row.id) : undefined;
-      if (drawn === undefined || !sameRow(drawn.transaction, row)) return false;
-    }
-    for (const row of rows) this.drawn.get(row.id)!.transaction = row;
-    return true;
-  }
-
-  private rowElement(row: Transaction): HTMLTableRowElement {
-    const drawn = this.drawn.get(row.id);
-    if (drawn !== undefined && sameRow(drawn.transaction, row)) {
-      drawn.transaction = row;
-      return drawn.element;
-    }
-    this.template ??= rowTemplate();
-    const copy = this.template.cloneNode(true) as HTMLTableRowElement;
-    fillRow(copy, row);
-    this.drawn.set(row.id, { transaction: row, element: copy });
-    return copy;
-  }
-
-  /** Lets go of the rows of earlier lists once the list shown is drawn whole. */
-  private forgetUnlisted(): void {
-    if (this.drawn.size <= this.rows.length) return;
-    const kept = new Map<string, DrawnRow>();
-    for (const row of this.rows) kept.set(row.id, this.drawn.get(row.id)!);
-    this.drawn = kept;
-  }
+function markupOf(rows: readonly Transaction[]): string {
+  let markup = '';
+  for (const row of rows) markup += rowMarkup(row);
+  return markup;
 }
