@@ -301,6 +301,23 @@ async function journey() {
     expectEqual(await pageText('header [data-slot="badge"]'), 'Local server connected', 'badge');
   });
 
+  await step("starts the desk's list reader as a worker from the desk's own origin", async () => {
+    // The desk reads the day's list in this worker; where it cannot start,
+    // the page reads the list itself, slower and on its own thread.
+    const outcome = await session.runAsync(async () => {
+      const script = document.querySelector('script[type="module"]').src;
+      const name = (await (await fetch(script)).text()).match(/transaction-list\.worker-[\w-]+\.js/)?.[0];
+      if (name === undefined) return 'no worker script named in the desk script';
+      return new Promise((resolve) => {
+        const worker = new Worker(new URL(`/assets/${name}`, script), { type: 'module' });
+        worker.onmessage = (event) => resolve(JSON.stringify(event.data));
+        worker.onerror = (event) => resolve(`error: ${event.message}`);
+        setTimeout(() => resolve('no answer in 5 s'), 5_000);
+      });
+    });
+    expectEqual(outcome, '{"kind":"ready"}', 'the worker says it runs');
+  });
+
   await step('lays out the desk at 1280x860 with no sideways overflow', async () => {
     const layout = await layoutReport(session);
     assertLayout(layout, 1280);
