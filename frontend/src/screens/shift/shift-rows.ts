@@ -51,42 +51,44 @@ const CELLS = [
 ].map((className) => plainTableCellClasses(className));
 const STATUS = cn(badgeClasses('outline'), 'overflow-visible border-emerald-200 bg-emerald-50 text-emerald-700');
 
-/** `text` as HTML element content: the markup characters written as their references. */
-function asContent(text: string): string {
-  return text.replace(/[&<>]/g, (character) => (character === '&' ? '&amp;' : character === '<' ? '&lt;' : '&gt;'));
+/** Sets the texts of a copy of the template: the time, the name, the channel and the amount. */
+function fillRow(row: HTMLTableRowElement, transaction: Transaction): void {
+  let cell = row.firstChild!;
+  for (const text of [
+    formatTime(transaction.time),
+    transaction.patientName,
+    channelLabel(transaction.channel),
+    formatMoney(transaction.amount),
+  ]) {
+    (cell.firstChild as Text).data = text;
+    cell = cell.nextSibling!;
+  }
 }
 
-/** `text` as an HTML attribute value between double quotes. */
-function asAttribute(text: string): string {
-  return text.replace(/[&"]/g, (character) => (character === '&' ? '&amp;' : '&quot;'));
+/** An element as the interface kit draws it: named by its `data-slot`, with the kit's classes. */
+function element<Name extends keyof HTMLElementTagNameMap>(name: Name, slot: string, className: string) {
+  const made = document.createElement(name);
+  made.dataset.slot = slot;
+  made.className = className;
+  return made;
 }
 
-// The markup of a row around its four texts, made once. Only the class names,
-// fixed in this file, go into attributes; the texts of a payment go between
-// tags, escaped, and so can never be read as markup.
-const ROW_OPEN = `<tr data-slot="table-row" role="row" class="${asAttribute(ROW)}">`;
-const CELL_OPEN = CELLS.map((className) => `<td data-slot="table-cell" role="cell" class="${asAttribute(className)}">`);
-const ROW_CLOSE =
-  `</td>${CELL_OPEN[4]!}<span data-slot="badge" data-variant="outline" class="${asAttribute(STATUS)}">` +
-  '✓ Synced</span></td></tr>';
-
-/** The markup of one row: the time, the name, the channel and the amount, and the badge. */
-function rowMarkup(transaction: Transaction): string {
-  return (
-    ROW_OPEN +
-    CELL_OPEN[0]! +
-    asContent(formatTime(transaction.time)) +
-    '</td>' +
-    CELL_OPEN[1]! +
-    asContent(transaction.patientName) +
-    '</td>' +
-    CELL_OPEN[2]! +
-    asContent(channelLabel(transaction.channel)) +
-    '</td>' +
-    CELL_OPEN[3]! +
-    asContent(formatMoney(transaction.amount)) +
-    ROW_CLOSE
-  );
+/** A row of the shift table with empty cells, built once and copied for every payment. */
+function rowTemplate(): HTMLTableRowElement {
+  const row = element('tr', 'table-row', ROW);
+  row.setAttribute('role', 'row');
+  for (const className of CELLS) {
+    const cell = element('td', 'table-cell', className);
+    cell.setAttribute('role', 'cell');
+    row.append(cell);
+  }
+  // The time, the name, the channel and the amount: each cell's text node.
+  for (const cell of [...row.cells].slice(0, 4)) cell.append(document.createTextNode(''));
+  const badge = element('span', 'badge', STATUS);
+  badge.dataset.variant = 'outline';
+  badge.textContent = '✓ Synced';
+  row.cells[4]!.append(badge);
+  return row;
 }
 
 /** Whether two answers describe a row the same way on screen. */
@@ -108,14 +110,6 @@ export function blockOf(total: number, index: number) {
   return { key, start: Math.max(0, total - (key + 1) * ROWS_PER_BLOCK), end: total - key * ROWS_PER_BLOCK };
 }
 
-/** An element as the interface kit draws it: named by its `data-slot`, with the kit's classes. */
-function element<Name extends keyof HTMLElementTagNameMap>(name: Name, slot: string, className: string) {
-  const made = document.createElement(name);
-  made.dataset.slot = slot;
-  made.className = className;
-  return made;
-}
-
 interface Block {
   element: HTMLTableSectionElement;
   /** The payments its rows show, in order. */
@@ -125,25 +119,26 @@ interface Block {
 /**
  * The rows of the shift table, put in the page by hand rather than by React,
  * whose drawing of 10,000 rows took over a second: each block a table body of
- * its own, its rows written as one piece of markup that the browser parses
- * (a row built by script would hold a script object for each of its cells
- * and texts for as long as it is in the page, tens of thousands of them,
- * which the script engine's garbage collector walks again and again). The
- * rows follow the table's head, and React draws nothing else in the table
- * but the one row of an empty shift.
+ * its own, each row a copy of one template with its texts set (never parsed
+ * as markup). The rows follow the table's head, and React draws nothing else
+ * in the table but the one row of an empty shift.
  *
  * A list is drawn from the top: in the call that brings it, the blocks that
  * hold the first FIRST_ROWS rows not drawn before, so that a list fetched
  * after a payment is shown whole at once with the new row on top, and a list
  * of other rows shows its top rows at once; the rest follows in slices of a
  * few milliseconds, each in a task of its own. A block whose rows show what
- * they showed is left alone.
+ * they showed is left alone, and a payment that the list before held
+ * unchanged (the same object: the client keeps those) keeps its row.
  */
 export class ShiftRows {
   private rows: readonly Transaction[] = [];
   /** Rows of `rows`, from the top, in the page. */
   private shown = 0;
   private readonly blocks = new Map<number, Block>();
+  /** The row drawn for each payment still listed. */
+  private readonly drawn = new WeakMap<Transaction, HTMLTableRowElement>();
+  private template: HTMLTableRowElement | undefined;
   /** Counts lists shown, so that the slices of a list replaced stop. */
   private generation = 0;
 
@@ -222,22 +217,27 @@ export class ShiftRows {
     const block = this.blocks.get(key);
     if (block !== undefined) {
       const above = this.rowsAbove(key, block);
-      if (above > 0) block.element.insertAdjacentHTML('afterbegin', markupOf(rows.slice(0, above)));
+      if (above > 0) block.element.prepend(...rows.slice(0, above).map((row) => this.rowElement(row)));
       block.rows = rows;
       return;
     }
     const body = element('tbody', 'table-body', BLOCK);
     body.setAttribute('role', 'rowgroup');
-    body.innerHTML = markupOf(rows);
+    body.append(...rows.map((row) => this.rowElement(row)));
     // After the block above it (newer payments), or first, under the head.
     const over = this.blocks.get(key + 1)?.element ?? this.table.tHead;
     this.table.insertBefore(body, over?.nextSibling ?? null);
     this.blocks.set(key, { element: body, rows });
   }
-}
 
-function markupOf(rows: readonly Transaction[]): string {
-  let markup = '';
-  for (const row of rows) markup += rowMarkup(row);
-  return markup;
+  private rowElement(row: Transaction): HTMLTableRowElement {
+    let drawn = this.drawn.get(row);
+    if (drawn === undefined) {
+      this.template ??= rowTemplate();
+      drawn = this.template.cloneNode(true) as HTMLTableRowElement;
+      fillRow(drawn, row);
+      this.drawn.set(row, drawn);
+    }
+    return drawn;
+  }
 }
