@@ -66,7 +66,14 @@ describe.each([
 
 describe('listStretches and applyStretches', () => {
   const shift = Array.from({ length: 6 }, (_, n) => payment(`T${n}`));
-  const [t0, t1, t2, t3, t4, t5] = shift as [Transaction, Transaction, Transaction, Transaction, Transaction, Transaction];
+  const [t0, t1, t2, t3, t4, t5] = shift as [
+    Transaction,
+    Transaction,
+    Transaction,
+    Transaction,
+    Transaction,
+    Transaction,
+  ];
   const fresh = payment('T9', { patientName: 'Kofi Boateng' });
   const renamed = { ...t2, patientName: 'Yaa Asantewaa' };
 
@@ -75,9 +82,31 @@ describe('listStretches and applyStretches', () => {
     ['the same list', shift, [...shift], [{ from: 0, to: 6 }]],
     ['a payment on top', shift, [fresh, ...shift], [{ added: [fresh] }, { from: 0, to: 6 }]],
     ['an empty list', shift, [], []],
-    ['one payment changed', shift, [t0, t1, renamed, t3, t4, t5], [{ from: 0, to: 2 }, { added: [renamed] }, { from: 3, to: 6 }]],
-    ['payments dropped', shift, [t0, t1, t4, t5], [{ from: 0, to: 2 }, { from: 4, to: 6 }]],
-    ['the order turned', shift, [t5, t4, t3], [{ from: 5, to: 6 }, { from: 4, to: 5 }, { from: 3, to: 4 }]],
+    [
+      'one payment changed',
+      shift,
+      [t0, t1, renamed, t3, t4, t5],
+      [{ from: 0, to: 2 }, { added: [renamed] }, { from: 3, to: 6 }],
+    ],
+    [
+      'payments dropped',
+      shift,
+      [t0, t1, t4, t5],
+      [
+        { from: 0, to: 2 },
+        { from: 4, to: 6 },
+      ],
+    ],
+    [
+      'the order turned',
+      shift,
+      [t5, t4, t3],
+      [
+        { from: 5, to: 6 },
+        { from: 4, to: 5 },
+        { from: 3, to: 4 },
+      ],
+    ],
   ])('tells %s, and the list told is the list', (_what, previous, next, expected) => {
     // What crosses to the page is a copy, as a worker's message is.
     const stretches = structuredClone(listStretches(previous, next));
@@ -96,13 +125,12 @@ describe('listStretches and applyStretches', () => {
     expect(told[2]!.amount).toBe(151);
   });
 
-  it.each([
-    [{ from: 4, to: 8 }],
-    [{ from: -1, to: 2 }],
-    [{ from: 3, to: 3 }],
-  ])('refuses a stretch outside the list: %o', (stretch) => {
-    expect(() => applyStretches(shift, [stretch])).toThrow(RangeError);
-  });
+  it.each([[{ from: 4, to: 8 }], [{ from: -1, to: 2 }], [{ from: 3, to: 3 }]])(
+    'refuses a stretch outside the list: %o',
+    (stretch) => {
+      expect(() => applyStretches(shift, [stretch])).toThrow(RangeError);
+    },
+  );
 });
 
 describe('TransactionLists', () => {
@@ -131,7 +159,11 @@ describe('TransactionLists', () => {
     expect(last()).toEqual(['A']);
     send({ kind: 'end', job: 2 });
     expect(last()).toEqual(['B', 'A']);
-    expect(answers.at(-1)).toEqual({ kind: 'list', job: 2, stretches: [{ added: [payment('B')] }, { from: 0, to: 1 }] });
+    expect(answers.at(-1)).toEqual({
+      kind: 'list',
+      job: 2,
+      stretches: [{ added: [payment('B')] }, { from: 0, to: 1 }],
+    });
   });
 
   it('answers a bad body once it is read, leaves the last list as it was and ignores the rest of it', () => {

@@ -96,7 +96,7 @@ export function listStretches(previous: readonly Transaction[], next: readonly T
   previous.forEach((transaction, place) => places.set(transaction.id, place));
   const stretches: ListStretch[] = [];
   let added: Transaction[] = [];
-  for (let index = 0; index < next.length; ) {
+  for (let index = 0; index < next.length;) {
     const from = places.get(next[index]!.id);
     let to = from ?? 0;
     if (from !== undefined) {
@@ -209,5 +209,10 @@ export class TransactionLists {
 
 /** The answer for a body that is no JSON (a SyntaxError) or no list of payments. */
 function failed(job: number, error: Error): ListAnswer {
-  return { kind: 'failed', job, error: error instanceof SyntaxError ? 'SyntaxError' : 'TypeError', message: error.message };
+  return {
+    kind: 'failed',
+    job,
+    error: error instanceof SyntaxError ? 'SyntaxError' : 'TypeError',
+    message: error.message,
+  };
 }
