@@ -23,7 +23,9 @@
 //
 // Each figure is the median of several fresh page loads.
 //
-//   node frontend/bench/render-bench.mjs [runs]     (make frontend-render-bench)
+//   node frontend/bench/render-bench.mjs [runs] [draw|cycle]   (make frontend-render-bench)
+//
+// The second argument runs the drawing figures or the cycle's alone.
 import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support/index.mjs';
 
 /* global process, console -- this script runs under node */
@@ -32,6 +34,7 @@ import { controlStandIn, startBrowser, startDeskUnderTest } from '../e2e/support
 const SHIFTS = [2000, 10000];
 const CYCLE_SHIFT = 10000;
 const RUNS = Math.max(1, Math.min(50, Number(process.argv[2] ?? 7) || 7));
+const PARTS = process.argv[3] ?? 'draw cycle';
 const SHOWN_GOAL_MS = 50;
 const COMPLETE_GOAL_MS = 500;
 const TASK_GOAL_MS = 50;
@@ -131,17 +134,48 @@ async function signIn(page) {
 }
 
 /**
- * Looks up the demo invoice and records a payment for it. The steps find
- * their fields and buttons by CSS and text, not by role: a role query works
- * out the role of every element in the page on the page's own main thread,
- * which with 10,000 rows in the table would weigh on the figure measured.
+ * Presses the button whose text is `text`, once it is enabled, with the mouse
+ * at its middle, as an agent would.
+ * @param {import('playwright-core').Page} page
+ * @param {string} text
+ */
+async function press(page, text) {
+  const handle = await page.waitForFunction(
+    (wanted) => {
+      const button = [...document.querySelectorAll('button')].find(
+        (candidate) => candidate.textContent?.trim() === wanted && !candidate.disabled,
+      );
+      if (button === undefined) return false;
+      button.scrollIntoView({ block: 'nearest' });
+      const box = button.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    },
+    text,
+    { timeout: 30_000, polling: 20 },
+  );
+  const { x, y } = /** @type {{ x: number, y: number }} */ (await handle.jsonValue());
+  await page.mouse.click(x, y);
+}
+
+/**
+ * Looks up the demo invoice and records a payment for it, with the keyboard
+ * and the mouse. The page is searched with its own selectors only: a
+ * Playwright locator looks through every element of the page for shadow
+ * roots, which with 10,000 rows in the table would make each step cost the
+ * page more than the desk's own work.
  * @param {import('playwright-core').Page} page
  */
 async function payOnce(page) {
-  await page.locator('input[placeholder="INV-2024-00847 or P-00847"]').fill('INV-2024-00847');
-  await page.locator('button', { hasText: 'Search' }).click();
-  // The click waits for the button, which is enabled once the invoice is found.
-  await page.locator('button', { hasText: 'Record Payment' }).click();
+  await page.evaluate(() => {
+    const field = /** @type {HTMLInputElement} */ (
+      document.querySelector('input[placeholder="INV-2024-00847 or P-00847"]')
+    );
+    field.focus();
+    field.select();
+  });
+  await page.keyboard.insertText('INV-2024-00847');
+  await press(page, 'Search');
+  await press(page, 'Record Payment');
 }
 
 /** Two painted frames, so that what a change set off has been drawn. */
@@ -261,7 +295,19 @@ const browser = await startBrowser({ width: 1280, height: 860 });
 try {
   const page = await browser.context.newPage();
   await page.addInitScript(instrument);
-  for (const rows of SHIFTS) await drawShift(page, desk.serviceUrl, desk.pageUrl, rows);
+  if (PARTS.includes('draw')) for (const rows of SHIFTS) await drawShift(page, desk.serviceUrl, desk.pageUrl, rows);
+  if (PARTS.includes('cycle')) await cycles(page, desk);
+} finally {
+  await browser.close();
+  await desk.close();
+}
+
+/**
+ * The cycle with an empty shift and with CYCLE_SHIFT rows, and their ratio.
+ * @param {import('playwright-core').Page} page
+ * @param {{ serviceUrl: string, pageUrl: string }} desk
+ */
+async function cycles(page, desk) {
   const empty = await cycleCost(page, desk.serviceUrl, desk.pageUrl, 0);
   const full = await cycleCost(page, desk.serviceUrl, desk.pageUrl, CYCLE_SHIFT);
   const ratio = full / empty;
@@ -270,7 +316,4 @@ try {
       `one with an empty shift (${full.toFixed(1)} / ${empty.toFixed(1)} ms; goal <= ${CYCLE_GOAL_RATIO}: ` +
       `${verdict(ratio <= CYCLE_GOAL_RATIO)})`,
   );
-} finally {
-  await browser.close();
-  await desk.close();
 }

@@ -90,23 +90,29 @@ const reprintField = () => page.getByLabel('Reprint by reference');
 const isPath = (method: string, path: string) => (response: { request(): { method(): string }; url(): string }) =>
   response.request().method() === method && new URL(response.url()).pathname === path;
 
-/** How many list answers the page has read to their end, as its resource timing records them. */
-const listsRead = () =>
-  page.evaluate(
-    () =>
-      performance
-        .getEntriesByType('resource')
-        .filter(
-          (entry) =>
-            new URL(entry.name).pathname === '/api/transactions' &&
-            (entry as PerformanceResourceTiming).responseEnd > 0,
-        ).length,
-  );
+/** How many list answers `scope` has read to their end, as its resource timing records them. */
+const listAnswersEnded = () =>
+  performance
+    .getEntriesByType('resource')
+    .filter(
+      (entry) =>
+        new URL(entry.name).pathname === '/api/transactions' && (entry as PerformanceResourceTiming).responseEnd > 0,
+    ).length;
+
+/**
+ * How many list answers the desk has read to their end: its list reader's
+ * worker fetches the list, and the page itself does until that worker runs.
+ */
+const listsRead = async () => {
+  let read = await page.evaluate(listAnswersEnded);
+  for (const worker of page.workers()) read += await worker.evaluate(listAnswersEnded);
+  return read;
+};
 
 async function signInToDesk() {
   // The desk reads the list from the answer's stream, which Chromium's
-  // protocol does not always report as finished: the page's own timing entry
-  // for the answer says when its body has arrived in full.
+  // protocol does not always report as finished: the timing entry of the
+  // page or its worker for the answer says when its body has arrived in full.
   const before = await listsRead();
   await page.getByLabel('Username').waitFor(SEEN);
   await signIn(page);

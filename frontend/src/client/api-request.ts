@@ -32,18 +32,20 @@ export function defaultHeaders(): Record<string, string> {
  * "Request failed: <status>" when it gave none. Transport and parse failures
  * keep the platform's message; a 401 ends the sign-in and rejects with a
  * `SignInEndedError`. `readBody` parses the body: `Response.json()` unless
- * the caller expects a long answer and reads it otherwise.
+ * the caller expects a long answer and reads it otherwise; `send` sends the
+ * request: fetch, unless the caller has it sent from elsewhere.
  */
 export async function apiRequest<T = unknown>(
   path: string,
   init: RequestInit = {},
   readBody: (response: Response) => Promise<unknown> = (response) => response.json(),
+  send: (url: string, init: RequestInit) => Promise<Response> = (url, request) => fetch(url, request),
 ): Promise<T> {
   // Taken with the headers, so a refusal is laid at the sign-in the request went out under.
   const held = heldToken();
   // The caller's settings lie over the defaults member by member: headers
   // given by a caller replace the default header set as a whole.
-  const response = await fetch(`${API_BASE_URL}${path}`, { headers: defaultHeaders(), ...init });
+  const response = await send(`${API_BASE_URL}${path}`, { headers: defaultHeaders(), ...init });
   // Whatever its body, a 401 says the token is no longer good. One already
   // replaced by a renewal fails the call as any refusal does, and the agent
   // can try again under the new one.

@@ -1,5 +1,5 @@
 import { apiRequest, defaultHeaders } from './api-request';
-import { readTransactionList } from './read-transaction-list';
+import { readTransactionList, sendListRequest } from './read-transaction-list';
 import type { Invoice, PaymentRequest, Transaction } from './records';
 
 /**
@@ -13,11 +13,11 @@ export const collectionsApi = {
   getInvoice: async (query: string) => apiRequest<Invoice>(`/api/invoices/${encodeURIComponent(query)}`),
   /**
    * Every transaction the service lists, checked: each a payment under a
-   * reference of its own. A shift's list runs to megabytes, so it is read
-   * away from the page's thread, and a payment unchanged since the list
-   * before keeps its object.
+   * reference of its own. A shift's list runs to megabytes, so it is fetched
+   * and read away from the page's thread, and a payment unchanged since the
+   * list before keeps its object.
    */
-  listTransactions: () => apiRequest<Transaction[]>('/api/transactions', {}, readTransactionList),
+  listTransactions: () => apiRequest<Transaction[]>('/api/transactions', {}, readTransactionList, sendListRequest),
   /** A recorded payment again, by its transaction reference. */
   getReceipt: async (reference: string) =>
     apiRequest<Transaction>(`/api/transactions/${encodeURIComponent(reference)}`),

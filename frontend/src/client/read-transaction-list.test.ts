@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { transaction } from './record-samples';
 import type { Transaction } from './records';
-import type { ListRequest } from './transaction-list';
+import { fetchList } from './list-fetch';
+import type { ListFetch } from './list-fetch';
 import { TransactionLists } from './transaction-list';
 
 /** A response whose body arrives as `chunks` of bytes. */
@@ -68,25 +69,25 @@ describe('readTransactionList on the page', () => {
 });
 
 /**
- * A stand-in worker that runs the list reader in the test's thread, answers
- * in tasks of their own as a worker does, and can be made to fail.
+ * A stand-in worker that runs the worker's own code in the test's thread,
+ * with the test's fetch, answers in tasks of their own as a worker does, and
+ * can be made to fail.
  */
 class FakeWorker {
   static made: FakeWorker[] = [];
   onmessage: ((event: MessageEvent) => void) | null = null;
   onerror: ((event: ErrorEvent) => void) | null = null;
   terminated = false;
-  received: ListRequest[] = [];
-  private readonly lists = new TransactionLists();
+  received: ListFetch[] = [];
+  private readonly lists = new TransactionLists(false);
 
   constructor() {
     FakeWorker.made.push(this);
   }
 
-  postMessage(request: ListRequest) {
+  postMessage(request: ListFetch) {
     this.received.push(request);
-    const answer = this.lists.handle(request);
-    if (answer !== undefined) this.later(structuredClone(answer));
+    void fetchList(structuredClone(request), this.lists, (answer) => this.later(structuredClone(answer)));
   }
 
   later(data: unknown) {
@@ -102,48 +103,111 @@ class FakeWorker {
   }
 }
 
-describe('readTransactionList with a worker', () => {
-  it('reads on the page until the worker says it runs, then in the worker', async () => {
-    FakeWorker.made = [];
-    vi.stubGlobal('Worker', FakeWorker);
-    const read = await freshModule();
-    const worker = FakeWorker.made[0]!;
-    const list = [transaction({ id: 'A' })];
-    expect(await read(streamed([encode(list)]))).toEqual(list);
-    expect(worker.received).toEqual([]);
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-    worker.later({ kind: 'ready' });
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(await read(streamed([encode(list), encode('')]))).toEqual(list);
-    expect(worker.received.map((request) => request.kind)).toEqual(['begin', 'bytes', 'bytes', 'end']);
+/** The module fresh with a stand-in worker that says it runs, and a fetch that answers with `answer()`. */
+async function withWorker(answer: (url: string) => Response | Promise<Response>) {
+  FakeWorker.made = [];
+  vi.stubGlobal('Worker', FakeWorker);
+  const fetchMock = vi.fn(async (url: string) => answer(url));
+  vi.stubGlobal('fetch', fetchMock);
+  vi.resetModules();
+  const module = await import('./read-transaction-list');
+  const worker = FakeWorker.made[0]!;
+  worker.later({ kind: 'ready' });
+  await tick();
+  /** The list as the client asks for it: the request from the worker, the answer read there. */
+  const list = async () => module.readTransactionList(await module.sendListRequest(URL, { headers: HEADERS }));
+  return { ...module, worker, fetchMock, list };
+}
+
+const URL = 'https://collections.test/api/transactions';
+const HEADERS = { 'Content-Type': 'application/json', Authorization: 'Bearer eyJ.abc.def' };
+
+describe('the list fetched and read by a worker', () => {
+  const shift = [transaction({ id: 'A' }), transaction({ id: 'B', channel: 'card' })];
+
+  it('sends the request with its headers from the worker, and keeps the objects of unchanged payments', async () => {
+    let served = shift;
+    const { list, worker, fetchMock } = await withWorker(() => streamed([encode(served)]));
+    const first = (await list()) as Transaction[];
+    expect(first).toEqual(shift);
+    expect(worker.received).toEqual([
+      {
+        kind: 'fetch',
+        job: 1,
+        url: URL,
+        headers: { 'content-type': 'application/json', authorization: HEADERS.Authorization },
+      },
+    ]);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    served = [transaction({ id: 'C' }), ...shift];
+    const second = (await list()) as Transaction[];
+    expect(second.map((row) => row.id)).toEqual(['C', 'A', 'B']);
+    expect(second[1]).toBe(first[0]);
+    expect(second[2]).toBe(first[1]);
   });
 
-  it('fails the list a dying worker was reading, and reads the next one on the page', async () => {
+  it.each([
+    [
+      'an error status with the service’s text',
+      () => new Response('{"error":"Busy"}', { status: 503 }),
+      { error: 'Busy' },
+    ],
+    [
+      'a refusal of the token',
+      () => new Response('{"error":"Unauthorized"}', { status: 401 }),
+      { error: 'Unauthorized' },
+    ],
+  ])('hands on %s as the service gave it', async (_what, answer, body) => {
+    const { sendListRequest, readTransactionList } = await withWorker(answer);
+    const response = await sendListRequest(URL, { headers: HEADERS });
+    expect(response.status).toBe(answer().status);
+    expect(await readTransactionList(response)).toEqual(body);
+  });
+
+  it.each([
+    ['no answer at all', () => Promise.reject(new TypeError('Failed to fetch')), TypeError],
+    ['an answer without a body', () => new Response(null, { status: 204 }), SyntaxError],
+    ['a body lost on the way', () => streamed([encode('[{"id":')], true), TypeError],
+    ['a body cut short', () => streamed([encode('[{"id":"A"')]), SyntaxError],
+    ['a list of no payments', () => streamed([encode([{ id: 1 }])]), TypeError],
+  ])('fails on %s as fetch and response.json() do, and reads the next list', async (_what, answer, kind) => {
+    let failing = true;
+    const { list } = await withWorker(() => (failing ? answer() : streamed([encode(shift)])));
+    await expect(list()).rejects.toBeInstanceOf(kind);
+    failing = false;
+    expect(await list()).toEqual(shift);
+  });
+
+  it('reads on the page until the worker says it runs', async () => {
     FakeWorker.made = [];
     vi.stubGlobal('Worker', FakeWorker);
-    const read = await freshModule();
-    const worker = FakeWorker.made[0]!;
-    worker.later({ kind: 'ready' });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => streamed([encode(shift)])),
+    );
+    vi.resetModules();
+    const { sendListRequest, readTransactionList } = await import('./read-transaction-list');
+    expect(await readTransactionList(await sendListRequest(URL))).toEqual(shift);
+    expect(FakeWorker.made[0]!.received).toEqual([]);
+  });
 
-    let sendRest: () => void = () => undefined;
-    const body = new ReadableStream<Uint8Array>({
-      start(controller) {
-        controller.enqueue(encode('[{"id":'));
-        sendRest = () => {
-          controller.enqueue(encode('"A"}]'));
-          controller.close();
-        };
-      },
+  it('fails what a dying worker was doing, and then fetches and reads on the page', async () => {
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const { list, worker, fetchMock } = await withWorker(async () => {
+      await held;
+      return streamed([encode(shift)]);
     });
-    const reading = read(new Response(body));
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    const waiting = list();
+    await tick();
     worker.fail();
-    sendRest();
-    await expect(reading).rejects.toThrow('The transaction list could not be read');
+    await expect(waiting).rejects.toThrow('The transaction list could not be read');
     expect(worker.terminated).toBe(true);
-    const list = [transaction({ id: 'B' })];
-    expect(await read(streamed([encode(list)]))).toEqual(list);
-    expect(worker.received.filter((request) => request.kind === 'begin')).toHaveLength(1);
+    release();
+    expect(await list()).toEqual(shift);
+    expect(worker.received).toHaveLength(1);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
   });
 });

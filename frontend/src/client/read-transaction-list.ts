@@ -1,19 +1,19 @@
-// Hands the body of a list answer to the list reader as it arrives: to a
-// worker of its own once that has started, so that neither the parse nor the
-// checks of a list of thousands of payments take the page's thread, and on
-// the page's thread, in short slices, until then or where no worker starts.
+// Reads the day's list away from the page's thread: a worker of its own
+// fetches it and reads and checks it as it arrives, so that neither its body
+// nor its parse nor its checks take the page's thread. Until that worker
+// runs, or where none starts, the page fetches the list and reads it itself,
+// in short slices.
+import type { ListFetch, ListFetchAnswer } from './list-fetch';
 import { sliceClock } from './next-task';
-import { applyStretches, TransactionLists } from './transaction-list';
-import type { ListAnswer, ListRequest } from './transaction-list';
 import type { Transaction } from './records';
+import { applyStretches, TransactionLists } from './transaction-list';
+import type { ListAnswer } from './transaction-list';
 
 /** The longest piece of a body read on the page's own thread at once: about a millisecond's work. */
 const PAGE_PIECE_BYTES = 32_768;
 
 /** One place that reads lists, and the last list it answered, which its next answer changes. */
 interface ListReader {
-  send(request: ListRequest): void;
-  bytes(job: number, bytes: Uint8Array): Promise<void>;
   last: Transaction[];
 }
 
@@ -23,13 +23,26 @@ interface Job {
   reject(error: Error): void;
 }
 
+/** Lists awaited, by job. */
 const jobs = new Map<number, Job>();
 let lastJob = 0;
 
+function nextJob(): number {
+  lastJob += 1;
+  return lastJob;
+}
+
+/** A promise of the list of `job`, read by `reader`, handled already since it can fail before anybody awaits it. */
+function awaitList(job: number, reader: ListReader): Promise<Transaction[]> {
+  const list = new Promise<Transaction[]>((resolve, reject) => jobs.set(job, { reader, resolve, reject }));
+  list.catch(() => undefined);
+  return list;
+}
+
 /**
- * Takes an answer of the list reader: a list becomes that reader's last
- * list whether or not anybody still waits for it, since the reader tells
- * its next list as changes from this one.
+ * Takes an answer of a list reader: a list becomes that reader's last list
+ * whether or not anybody still waits for it, since the reader tells its next
+ * list as changes from this one.
  */
 function take(reader: ListReader, answer: ListAnswer): void {
   const job = jobs.get(answer.job);
@@ -48,60 +61,88 @@ function take(reader: ListReader, answer: ListAnswer): void {
 }
 
 const pageLists = new TransactionLists();
-const pageReader: ListReader = {
-  last: [],
-  send(request) {
-    const answer = pageLists.handle(request);
-    if (answer !== undefined) take(pageReader, answer);
-  },
-  async bytes(job, bytes) {
-    const clock = sliceClock();
-    for (let at = 0; at < bytes.length && jobs.has(job); at += PAGE_PIECE_BYTES) {
-      pageReader.send({ kind: 'bytes', job, bytes: bytes.subarray(at, at + PAGE_PIECE_BYTES) });
-      if (clock.due()) await clock.pause();
-    }
-  },
-};
+const pageReader: ListReader = { last: [] };
 
-/** The worker's reader once its script has started, null until then and for good once it fails. */
-let workerReader: ListReader | null = null;
+// The worker, once its script runs; null until then, and for good once it fails.
+let worker: Worker | null = null;
+const workerReader: ListReader = { last: [] };
+/** Requests sent to the worker that wait for their answer's head, by job. */
+const heads = new Map<number, { resolve(response: Response): void; reject(error: Error): void }>();
+/** The answers whose list the worker reads, and that list. */
+const workerLists = new WeakMap<Response, Promise<Transaction[]>>();
+
+/** Statuses whose answer has no body, which a Response made with one refuses. */
+const NULL_BODY_STATUSES = new Set([101, 103, 204, 205, 304]);
+
+function takeFromWorker(answer: ListAnswer | ListFetchAnswer): void {
+  if (answer.kind === 'list' || answer.kind === 'failed') {
+    take(workerReader, answer);
+    return;
+  }
+  const head = heads.get(answer.job);
+  heads.delete(answer.job);
+  if (head === undefined) return;
+  if (answer.kind === 'unsent') {
+    head.reject(new TypeError(answer.message));
+    return;
+  }
+  const { status, body } = answer;
+  if (body !== undefined) {
+    head.resolve(new Response(NULL_BODY_STATUSES.has(status) ? null : body, { status }));
+    return;
+  }
+  const response = new Response(null, { status });
+  workerLists.set(response, awaitList(answer.job, workerReader));
+  head.resolve(response);
+}
 
 function startWorker(): void {
   if (typeof Worker === 'undefined') return;
-  let worker: Worker;
+  let started: Worker;
   try {
-    worker = new Worker(new URL('./transaction-list.worker.ts', import.meta.url), { type: 'module' });
+    started = new Worker(new URL('./transaction-list.worker.ts', import.meta.url), { type: 'module' });
   } catch {
     return;
   }
-  const reader: ListReader = {
-    last: [],
-    send: (request) => worker.postMessage(request),
-    bytes(job, bytes) {
-      // The bytes move to the worker rather than being copied.
-      worker.postMessage({ kind: 'bytes', job, bytes }, [bytes.buffer]);
-      return Promise.resolve();
-    },
+  started.onmessage = (event: MessageEvent<ListAnswer | ListFetchAnswer | { kind: 'ready' }>) => {
+    if (event.data.kind === 'ready') worker = started;
+    else takeFromWorker(event.data);
   };
-  worker.onmessage = (event: MessageEvent<ListAnswer | { kind: 'ready' }>) => {
-    if (event.data.kind === 'ready') workerReader = reader;
-    else take(reader, event.data);
-  };
-  // A worker that cannot load or dies fails the lists it was reading; the
-  // page reads the lists after them itself.
-  worker.onerror = (event) => {
+  // A worker that cannot load or dies fails the requests and lists it was
+  // reading; the page reads the lists after them itself.
+  started.onerror = (event) => {
     event.preventDefault();
-    workerReader = null;
-    worker.terminate();
+    worker = null;
+    started.terminate();
+    const failure = new TypeError('The transaction list could not be read');
+    for (const head of heads.values()) head.reject(failure);
+    heads.clear();
     for (const [number, job] of jobs) {
-      if (job.reader !== reader) continue;
+      if (job.reader !== workerReader) continue;
       jobs.delete(number);
-      job.reject(new Error('The transaction list could not be read'));
+      job.reject(failure);
     }
   };
 }
 
 startWorker();
+
+/**
+ * Sends the request for the list: from the list reader's worker once it
+ * runs, answered with a response of the status the service gave, whose list
+ * `readTransactionList` then gives; from the page until then. Rejects with a
+ * TypeError when no answer came, as fetch does.
+ */
+export function sendListRequest(url: string, init: RequestInit = {}): Promise<Response> {
+  const running = worker;
+  if (running === null) return fetch(url, init);
+  const job = nextJob();
+  const request: ListFetch = { kind: 'fetch', job, url, headers: Object.fromEntries(new Headers(init.headers)) };
+  return new Promise((resolve, reject) => {
+    heads.set(job, { resolve, reject });
+    running.postMessage(request);
+  });
+}
 
 /**
  * The body of a list answer as a checked list of payments: every element a
@@ -113,29 +154,37 @@ startWorker();
  * a failure (an error status) is read as `response.json()` reads it.
  */
 export async function readTransactionList(response: Response): Promise<unknown> {
+  const fromWorker = workerLists.get(response);
+  if (fromWorker !== undefined) return fromWorker;
   if (!response.ok || response.body === null) return response.json();
-  const reader = workerReader ?? pageReader;
-  lastJob += 1;
-  const job = lastJob;
-  const answered = new Promise<Transaction[]>((resolve, reject) => jobs.set(job, { reader, resolve, reject }));
-  // Handled here already, since the list can fail while the body is still read.
-  answered.catch(() => undefined);
-  reader.send({ kind: 'begin', job });
+  const job = nextJob();
+  const answered = awaitList(job, pageReader);
+  const send = (request: Parameters<TransactionLists['handle']>[0]) => {
+    const answer = pageLists.handle(request);
+    if (answer !== undefined) take(pageReader, answer);
+  };
+  send({ kind: 'begin', job });
   const body = response.body.getReader();
+  const clock = sliceClock();
   try {
     for (;;) {
       const { done, value } = await body.read();
       if (done) break;
-      await reader.bytes(job, value);
+      for (let at = 0; at < value.length && jobs.has(job); at += PAGE_PIECE_BYTES) {
+        send({ kind: 'bytes', job, bytes: value.subarray(at, at + PAGE_PIECE_BYTES) });
+        if (clock.due()) await clock.pause();
+      }
       // A list that has failed is not read further.
-      if (!jobs.has(job)) break;
+      if (!jobs.has(job)) {
+        await body.cancel().catch(() => undefined);
+        return answered;
+      }
     }
   } catch (error) {
     jobs.delete(job);
-    reader.send({ kind: 'cancel', job });
+    send({ kind: 'cancel', job });
     throw error;
   }
-  if (jobs.has(job)) reader.send({ kind: 'end', job });
-  else void body.cancel().catch(() => undefined);
+  send({ kind: 'end', job });
   return answered;
 }

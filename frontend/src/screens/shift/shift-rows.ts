@@ -6,7 +6,7 @@ import { badgeClasses, cn, plainTableCellClasses, plainTableRowClasses, tableBod
 import { SHIFT_COLUMNS } from './shift-columns';
 
 /** Rows in one block of the shift table. */
-export const ROWS_PER_BLOCK = 50;
+export const ROWS_PER_BLOCK = 200;
 /**
  * Rows drawn in the frame that brings a list. The table starts some 660 px
  * down the desk, so this fills the rest of a window 1080 px high.
