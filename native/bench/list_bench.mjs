@@ -28,7 +28,8 @@
 // sign-in). A gap between two beats is time the thread spent on other work:
 // a stall. The busy time of a span is the sum of its gaps beyond the period,
 // counting only gaps more than 2 ms beyond it, so that the timers' own jitter
-// on a loaded machine does not add up to a figure.
+// on a loaded machine does not add up to a figure. WebKit gives the page
+// performance.now() in whole milliseconds, so every time here is one.
 //
 // WebKitWebDriver runs no script before the page's own, so the probe (the
 // heartbeat and a wrap of window.fetch that notes each list answer) is put
