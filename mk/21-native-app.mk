@@ -9,15 +9,18 @@
 #   make native-bench        first paint and memory of build/bin/zuvo-agent against the floor
 #   make native-bridge-bench greet round trips through the desk's bridge against bare
 #                            script-message round trips
+#   make native-list-bench   the shift list of 2,000 and 10,000 payments drawn in the
+#                            WebDriver build's window, and a payment's cost beside it
 
 NATIVE_BENCH_ROUNDS ?= 5
 NATIVE_BRIDGE_BENCH_ROUNDS ?= 3
 NATIVE_BRIDGE_BENCH_CALLS ?= 20000
+NATIVE_LIST_BENCH_ROUNDS ?= 3
 
 NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close drag_file \
   zuvo-agent-webdriver
 
-.PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench
+.PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench native-list-bench
 
 native-window-test:
 	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
@@ -50,4 +53,10 @@ native-bridge-bench:
 	@native/bench/bridge_bench.sh build $(NATIVE_BRIDGE_BENCH_ROUNDS) $(NATIVE_BRIDGE_BENCH_CALLS)
 
 TEST_STEPS += native-window-test native-asan native-asan-window
-BENCH_STEPS += native-bench native-bridge-bench
+native-list-bench: shell-dist
+	@cmake --build build -j $(JOBS) --target zuvo-agent-webdriver zuvo-collections
+	@NATIVE_LIST_BENCH_ROUNDS=$(NATIVE_LIST_BENCH_ROUNDS) WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+	  node native/bench/list_bench.mjs --app build/tests/zuvo-agent-webdriver \
+	  --service build/bin/zuvo-collections --authority tools/authority/authority.sh --out build/list-bench
+
+BENCH_STEPS += native-bench native-bridge-bench native-list-bench

@@ -15,30 +15,14 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { parseArgs } from 'node:util';
 import { assertLayout, assertTextsInWebKit, fontReport, layoutReport } from './page-checks.mjs';
 import { TIME_ZONE, clock, money, plainAmount, receiptLines } from './desk-texts.mjs';
 import { startAuthority, startDriver, startService } from './processes.mjs';
 import { Session, waitFor } from './webdriver-client.mjs';
+import { windowOptions } from './window-options.mjs';
 import { DeskInput, findWindow } from './x-input.mjs';
 
-const { values: opts } = parseArgs({
-  options: {
-    app: { type: 'string' },
-    service: { type: 'string' },
-    authority: { type: 'string' },
-    out: { type: 'string' },
-    driver: { type: 'string', default: '/usr/bin/WebKitWebDriver' },
-  },
-});
-if (!opts.app || !opts.service || !opts.authority || !opts.out) {
-  console.error('usage: journey.mjs --app <zuvo-agent-webdriver> --service <zuvo-collections> --authority <authority.sh> --out <dir>');
-  process.exit(2);
-}
-if (!process.env.DISPLAY) {
-  const args = ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, ...process.argv.slice(1)];
-  process.exit(spawnSync('xvfb-run', args, { stdio: 'inherit' }).status ?? 1);
-}
+const opts = windowOptions('journey.mjs');
 
 // The development build of the desk talks to the service here and signs in at
 // the authority on this port (frontend build settings).
