@@ -285,21 +285,33 @@ async function journey() {
     expectEqual(await pageText('header [data-slot="badge"]'), 'Local server connected', 'badge');
   });
 
-  await step("starts the desk's list reader as a worker from the desk's own origin", async () => {
-    // The desk reads the day's list in this worker; where it cannot start,
-    // the page reads the list itself, slower and on its own thread.
-    const outcome = await session.runAsync(async () => {
-      const script = document.querySelector('script[type="module"]').src;
-      const name = (await (await fetch(script)).text()).match(/transaction-list\.worker-[\w-]+\.js/)?.[0];
-      if (name === undefined) return 'no worker script named in the desk script';
-      return new Promise((resolve) => {
-        const worker = new Worker(new URL(`/assets/${name}`, script), { type: 'module' });
-        worker.onmessage = (event) => resolve(JSON.stringify(event.data));
-        worker.onerror = (event) => resolve(`error: ${event.message}`);
-        setTimeout(() => resolve('no answer in 5 s'), 5_000);
-      });
-    });
-    expectEqual(outcome, '{"kind":"ready"}', 'the worker says it runs');
+  await step("fetches the day's list from the desk's list reader worker, across origins as the page does", async () => {
+    // The desk's worker fetches and reads the day's list; where it cannot
+    // start, the page does that itself, slower and on its own thread.
+    serviceToken ??= await agentToken();
+    const told = await session.runAsync(
+      async (url, token) => {
+        const script = document.querySelector('script[type="module"]').src;
+        const name = (await (await fetch(script)).text()).match(/transaction-list\.worker-[\w-]+\.js/)?.[0];
+        if (name === undefined) return ['no worker script named in the desk script'];
+        return new Promise((resolve) => {
+          const kinds = [];
+          const worker = new Worker(new URL(`/assets/${name}`, script), { type: 'module' });
+          worker.onmessage = ({ data }) => {
+            kinds.push(data.kind === 'head' ? `head ${data.status}` : data.kind);
+            if (data.kind === 'ready') worker.postMessage({ kind: 'fetch', job: 1, url, headers: { Authorization: `Bearer ${token}` } });
+            if (data.kind === 'list') kinds.push(`${data.stretches[0]?.added?.length ?? 0} payments`);
+            if (!['ready', 'head'].includes(data.kind)) resolve(kinds);
+          };
+          worker.onerror = (event) => resolve([...kinds, `error: ${event.message}`]);
+          setTimeout(() => resolve([...kinds, 'no list in 5 s']), 5_000);
+        });
+      },
+      `${service.base}/api/transactions`,
+      serviceToken,
+    );
+    const listed = (await askService('/api/transactions')).body.length;
+    expectEqual(told, ['ready', 'head 200', 'list', `${listed} payments`], "the worker's answers");
   });
 
   await step('lays out the desk at 1280x860 with no sideways overflow', async () => {
