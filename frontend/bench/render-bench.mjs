@@ -45,7 +45,8 @@ const AGENT = 'e.kpodo';
 const PASSWORD = 'zuvo-demo-2026';
 
 // Runs in the page before its script. For every list answer it notes when
-// fetch handed it to the desk, then checks the table once per frame, from an
+// its head reached the page (the desk sets a user timing mark then, whichever
+// of its threads fetched the list), then checks the table once per frame, from an
 // animation frame callback: what the table holds there is what that frame
 // paints, and a message posted from the callback arrives once it is painted.
 // The rows the answer lists are those the bench said to expect before it made
@@ -64,12 +65,12 @@ function instrument() {
     channel.port2.postMessage(null);
   };
 
-  const fetchPage = window.fetch;
-  window.fetch = function (input, init) {
-    const isList = String(input).endsWith('/api/transactions') && (init?.method ?? 'GET') === 'GET';
-    return fetchPage.call(this, input, init).then((response) => {
-      if (!isList || !response.ok) return response;
-      const answer = { at: performance.now(), rows: marks.expected, shownMs: -1, completeMs: -1 };
+  // The desk marks the moment a list answer's head reaches the page,
+  // whichever of its threads fetched the list.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name !== 'transaction-list-answer') continue;
+      const answer = { at: entry.startTime, rows: marks.expected, shownMs: -1, completeMs: -1 };
       marks.answers.push(answer);
       const watch = () => {
         const described = [...document.querySelectorAll('[data-slot="card-description"]')].some((element) =>
@@ -89,9 +90,8 @@ function instrument() {
         requestAnimationFrame(watch);
       };
       requestAnimationFrame(watch);
-      return response;
-    });
-  };
+    }
+  }).observe({ type: 'mark' });
 }
 
 /**

@@ -4,7 +4,7 @@
 // zuvo-agent, driven by WebKitWebDriver under X, against the reference
 // Collections service and the demo token authority, as in the window journey
 // (native/tests/journey/). Measured inside the page from the moment a list's
-// answer arrives (fetch hands the desk its status and headers; the body, its
+// answer arrives (its status and headers reach the page; the body, its
 // parse in the list reader and its checks come after), for shifts of 2,000
 // and 10,000 payments of e.kpodo:
 //
@@ -32,7 +32,7 @@
 // performance.now() in whole milliseconds, so every time here is one.
 //
 // WebKitWebDriver runs no script before the page's own, so the probe (the
-// heartbeat and a wrap of window.fetch that notes each list answer) is put
+// heartbeat and an observer of the mark the desk sets for each list answer) is put
 // into the freshly loaded page right before sign-in, which is what fetches
 // the list. Sign-in and the cycle's typing and clicks are DOM events sent
 // from the page itself, as one input event with the whole value and a click
@@ -57,7 +57,7 @@
 // Runs itself under xvfb-run when there is no display (make native-list-bench).
 
 /* global process, console, setTimeout -- this script runs under node */
-/* global window, document, performance, requestAnimationFrame, MessageChannel, HTMLInputElement, Event -- page functions */
+/* global window, document, performance, requestAnimationFrame, MessageChannel, PerformanceObserver, HTMLInputElement, Event -- page functions */
 
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -145,7 +145,8 @@ COMMIT;`,
 // ---- The page's probe (page functions are sent as text and stand alone) -------
 
 /**
- * Starts the heartbeat and wraps window.fetch. Every list answer is noted
+ * Starts the heartbeat and watches the desk's user timing marks: every
+ * list answer (its head reaching the page) is noted
  * with the rows the bench said to expect before it made the desk fetch the
  * list; from then on the table is checked once per animation frame, from an
  * animation frame callback: what the table holds there is what that frame
@@ -171,13 +172,13 @@ function installProbe(agent) {
     channel.port1.onmessage = () => record(performance.now());
     channel.port2.postMessage(null);
   };
-  const fetchPage = window.fetch;
-  window.fetch = function (input, init) {
-    const isList = String(input).endsWith('/api/transactions') && (init?.method ?? 'GET') === 'GET';
-    return fetchPage.call(this, input, init).then((response) => {
-      if (!isList || !response.ok) return response;
+  // The desk marks the moment a list answer's head reaches the page,
+  // whichever of its threads fetched the list.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name !== 'transaction-list-answer') continue;
       const rows = bench.expected;
-      const answer = { at: performance.now(), rows, shownMs: -1, completeMs: -1 };
+      const answer = { at: entry.startTime, rows, shownMs: -1, completeMs: -1 };
       const text = `${rows} payment${rows === 1 ? '' : 's'} collected by ${agent}.`;
       bench.answers.push(answer);
       const watch = () => {
@@ -196,9 +197,8 @@ function installProbe(agent) {
         requestAnimationFrame(watch);
       };
       requestAnimationFrame(watch);
-      return response;
-    });
-  };
+    }
+  }).observe({ type: 'mark' });
 
   // What the page functions below share.
   /** Sets an input's value as a person's typing does, for React to see: one input event. */

@@ -9,6 +9,13 @@ import type { Transaction } from './records';
 import { applyStretches, TransactionLists } from './transaction-list';
 import type { ListAnswer } from './transaction-list';
 
+/**
+ * The user timing mark set on the page when a list answer's head has come,
+ * whichever thread fetched it: what the desk's own measurements of a long
+ * list count from.
+ */
+export const LIST_ANSWER_MARK = 'transaction-list-answer';
+
 /** The longest piece of a body read on the page's own thread at once: about a millisecond's work. */
 const PAGE_PIECE_BYTES = 32_768;
 
@@ -91,6 +98,7 @@ function takeFromWorker(answer: ListAnswer | ListFetchAnswer): void {
     head.resolve(new Response(NULL_BODY_STATUSES.has(status) ? null : body, { status }));
     return;
   }
+  performance.mark(LIST_ANSWER_MARK);
   const response = new Response(null, { status });
   workerLists.set(response, awaitList(answer.job, workerReader));
   head.resolve(response);
@@ -157,6 +165,7 @@ export async function readTransactionList(response: Response): Promise<unknown> 
   const fromWorker = workerLists.get(response);
   if (fromWorker !== undefined) return fromWorker;
   if (!response.ok || response.body === null) return response.json();
+  performance.mark(LIST_ANSWER_MARK);
   const job = nextJob();
   const answered = awaitList(job, pageReader);
   const send = (request: Parameters<TransactionLists['handle']>[0]) => {
