@@ -6,12 +6,12 @@ import { badgeClasses, cn, plainTableCellClasses, plainTableRowClasses, tableBod
 import { SHIFT_COLUMNS } from './shift-columns';
 
 /**
- * Rows in one block of the shift table. The browser does some work for every
- * block in every frame (whether it is on screen, where a pointer falls), so
- * 10,000 rows go in 50 blocks rather than 200; the rows of a new payment go
- * into the top block one by one, whatever its size.
+ * Rows in one block of the shift table. A block on screen is laid out whole,
+ * so the frame that shows a list lays out the top block's rows; blocks of 200
+ * made that frame and the refresh after a payment slower in Chromium than the
+ * work the browser does for each of 200 blocks of 50 in every frame.
  */
-export const ROWS_PER_BLOCK = 200;
+export const ROWS_PER_BLOCK = 50;
 /**
  * Rows drawn in the frame that brings a list. The table starts some 660 px
  * down the desk, so this fills the rest of a window 1080 px high.
@@ -34,11 +34,11 @@ const DRAW_SLICE_MS = 24;
 // reader runs (Chromium leaves skipped rows out of a tree it builds later). A
 // block on screen is laid out and painted on its own, so a row added to one
 // block leaves the others as they were. Until it has been drawn once, a
-// block is taken to be 7,400 px high (200 rows of 37 px, unless a long name
+// block is taken to be 1,850 px high (50 rows of 37 px, unless a long name
 // wraps); after that the browser keeps the height it last had. Every block
 // but the last keeps the line under its last row.
 const BLOCK = tableBodyClasses(
-  'flow-root [contain-intrinsic-height:auto_7400px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
+  'flow-root [contain-intrinsic-height:auto_1850px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
 );
 const ROW = plainTableRowClasses(SHIFT_COLUMNS);
 // The patient's name is the one text of a row with no bound on its length: it
