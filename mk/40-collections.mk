@@ -7,9 +7,11 @@ collections-test:
 	@cd build && ctest -L service --output-on-failure
 
 collections-bench:
+	@cmake --build build -j $(JOBS) --target zuvo-collections collections-bench-fill collections-commit-bench
 	@collections/bench/run-bench.sh build
 
 collections-postgres-bench:
+	@cmake --build build -j $(JOBS) --target zuvo-collections
 	@collections/bench/run-postgres-bench.sh build
 
 collections-token-bench:
