@@ -51,24 +51,6 @@ export async function fetchList(
     return;
   }
   tell({ kind: 'head', job, status: response.status });
-  lists.handle({ kind: 'begin', job });
-  const reader = response.body.getReader();
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const failed = lists.handle({ kind: 'bytes', job, bytes: value });
-      if (failed !== undefined) {
-        tell(failed);
-        await reader.cancel().catch(() => undefined);
-        return;
-      }
-    }
-  } catch (error) {
-    lists.handle({ kind: 'cancel', job });
-    tell({ kind: 'failed', job, error: 'TypeError', message: (error as Error).message });
-    return;
-  }
-  const answer = lists.handle({ kind: 'end', job });
+  const answer = await lists.read(job, response.body);
   if (answer !== undefined) tell(answer);
 }

@@ -168,32 +168,10 @@ export async function readTransactionList(response: Response): Promise<unknown> 
   performance.mark(LIST_ANSWER_MARK);
   const job = nextJob();
   const answered = awaitList(job, pageReader);
-  const send = (request: Parameters<TransactionLists['handle']>[0]) => {
-    const answer = pageLists.handle(request);
-    if (answer !== undefined) take(pageReader, answer);
-  };
-  send({ kind: 'begin', job });
-  const body = response.body.getReader();
   const clock = sliceClock();
-  try {
-    for (;;) {
-      const { done, value } = await body.read();
-      if (done) break;
-      for (let at = 0; at < value.length && jobs.has(job); at += PAGE_PIECE_BYTES) {
-        send({ kind: 'bytes', job, bytes: value.subarray(at, at + PAGE_PIECE_BYTES) });
-        if (clock.due()) await clock.pause();
-      }
-      // A list that has failed is not read further.
-      if (!jobs.has(job)) {
-        await body.cancel().catch(() => undefined);
-        return answered;
-      }
-    }
-  } catch (error) {
-    jobs.delete(job);
-    send({ kind: 'cancel', job });
-    throw error;
-  }
-  send({ kind: 'end', job });
+  const answer = await pageLists.read(job, response.body, PAGE_PIECE_BYTES, () =>
+    clock.due() ? clock.pause() : undefined,
+  );
+  if (answer !== undefined) take(pageReader, answer);
   return answered;
 }

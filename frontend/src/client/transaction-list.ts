@@ -169,6 +169,40 @@ export class TransactionLists {
   /** `inSlices`: on the page's own thread, as TransactionListReader says. */
   constructor(private readonly inSlices = true) {}
 
+  /**
+   * Reads `body` as the list of `job`, in pieces of at most `pieceBytes`,
+   * waiting for `between()` after each: the list's answer, or why it is
+   * none. A body that fails is not read further; a body lost on the way
+   * fails the list with a TypeError, as `response.json()` would.
+   */
+  async read(
+    job: number,
+    body: ReadableStream<Uint8Array>,
+    pieceBytes = Infinity,
+    between: () => Promise<void> | void = () => undefined,
+  ): Promise<ListAnswer | undefined> {
+    this.handle({ kind: 'begin', job });
+    const reader = body.getReader();
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        for (let at = 0; at < value.length; at += pieceBytes) {
+          const failure = this.handle({ kind: 'bytes', job, bytes: value.subarray(at, at + pieceBytes) });
+          if (failure !== undefined) {
+            await reader.cancel().catch(() => undefined);
+            return failure;
+          }
+          await between();
+        }
+      }
+    } catch (error) {
+      this.handle({ kind: 'cancel', job });
+      return { kind: 'failed', job, error: 'TypeError', message: (error as Error).message };
+    }
+    return this.handle({ kind: 'end', job });
+  }
+
   /** Handles one request; an answer once a body has ended, or as soon as it fails. */
   handle(request: ListRequest): ListAnswer | undefined {
     const { job } = request;

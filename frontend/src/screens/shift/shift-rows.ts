@@ -155,19 +155,29 @@ export class ShiftRows {
     this.rows = rows;
     const top = rows.length === 0 ? -1 : blockOf(rows.length, 0).key;
     // Blocks the new list has not got, and blocks that would show other
-    // rows than the list's until their turn comes, go now.
+    // rows than the list's until their turn comes, go now. A block that
+    // shows the last of its rows already, as the top block does when
+    // payments come on top, gets the rows above those put in before its
+    // first; the others are left as they are.
     for (const [key, block] of this.blocks) {
-      if (key > top || this.rowsAbove(key, block) < 0) {
+      const above = key > top ? -1 : this.rowsAbove(key, block);
+      if (above < 0) {
         block.element.remove();
         this.blocks.delete(key);
+        continue;
       }
+      const start = Math.max(0, rows.length - (key + 1) * ROWS_PER_BLOCK);
+      if (above > 0) block.element.prepend(...rows.slice(start, start + above).map((row) => this.rowElement(row)));
+      block.rows = rows.slice(start, rows.length - key * ROWS_PER_BLOCK);
     }
     let end = 0;
     let added = 0;
     while (end < rows.length && added < FIRST_ROWS) {
       const next = blockOf(rows.length, end);
-      if (!this.blocks.has(next.key)) added += next.end - next.start;
-      this.fillBlock(next.key, next.start, next.end);
+      if (!this.blocks.has(next.key)) {
+        added += next.end - next.start;
+        this.fillBlock(next.key, next.start, next.end);
+      }
       end = next.end;
     }
     this.shown = end;
@@ -211,21 +221,10 @@ export class ShiftRows {
     return above;
   }
 
-  /**
-   * Puts the rows from `start` to `end` (not included) in the block under
-   * `key`, after the block above it. A block that shows the last of them
-   * already, as the top block does when payments come on top, gets the rows
-   * above those put in before its first.
-   */
+  /** Puts the rows from `start` to `end` (not included) in a new block under `key`, after the block above it, unless there is one. */
   private fillBlock(key: number, start: number, end: number): void {
+    if (this.blocks.has(key)) return;
     const rows = this.rows.slice(start, end);
-    const block = this.blocks.get(key);
-    if (block !== undefined) {
-      const above = this.rowsAbove(key, block);
-      if (above > 0) block.element.prepend(...rows.slice(0, above).map((row) => this.rowElement(row)));
-      block.rows = rows;
-      return;
-    }
     const body = element('tbody', 'table-body', BLOCK);
     body.setAttribute('role', 'rowgroup');
     body.append(...rows.map((row) => this.rowElement(row)));
