@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "http/closing_answer.hpp"
-#include "http/session.hpp"
+#include "http/session_start.hpp"
 
 namespace collections {
 namespace {
@@ -108,7 +108,7 @@ void Server::accept() {
   });
 }
 
-void Server::admit(std::shared_ptr<tcp::socket> socket,
+void Server::admit(const std::shared_ptr<tcp::socket>& socket,
                    std::chrono::steady_clock::time_point arrived) {
   using Room = ConnectionRegistry::Room;
   const auto room = registry_.make_room();
@@ -146,15 +146,10 @@ void Server::turn_away(tcp::socket& socket) {
 void Server::serve(tcp::socket socket) {
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);  // fails only on a connection already gone
-  auto& connection = connection_context_;
   if (tls_) {
-    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-        beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls_),
-        connection)
-        ->start();
+    start_session(std::move(socket), *tls_, connection_context_);
   } else {
-    std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), connection)
-        ->start();
+    start_session(std::move(socket), connection_context_);
   }
 }
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "http/connection_context.hpp"
 #include "http/connection_registry.hpp"
 #include "http/handler.hpp"
 #include "http/listen_address.hpp"
-#include "http/session.hpp"
 #include "logs/access_log.hpp"
 #include "metrics/metrics.hpp"
 
@@ -55,7 +55,7 @@ class Server {
   void accept();
   // Lets a newcomer in when there is room, waits briefly while idle
   // connections close to make some, and turns it away when all are busy.
-  void admit(std::shared_ptr<boost::asio::ip::tcp::socket> socket,
+  void admit(const std::shared_ptr<boost::asio::ip::tcp::socket>& socket,
              std::chrono::steady_clock::time_point arrived);
   void turn_away(boost::asio::ip::tcp::socket& socket);
   void serve(boost::asio::ip::tcp::socket socket);

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "http/closing_answer.hpp"
+#include "http/connection_context.hpp"
 #include "http/connection_registry.hpp"
 #include "http/error_body.hpp"
 #include "http/handler.hpp"
@@ -32,15 +33,6 @@ namespace collections {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
-
-/// What every connection shares with the server.
-struct ConnectionContext {
-  Handler& handler;
-  AccessLog& log;
-  ConnectionRegistry& registry;
-  const std::atomic<bool>& stopping;
-  Metrics& metrics;
-};
 
 /// Limits of one request: enough for any request of the desk many times over.
 /// The head holds a bearer token of up to 8 KiB (kMaxTokenBytes) with room
