@@ -12,7 +12,7 @@ import {
   transaction,
 } from '../test-support/desk-harness';
 import { ShiftCard, shiftSummary } from './shift-card';
-import { FIRST_ROWS, NEAR_ROWS, ROWS_PER_BLOCK, ROWS_PER_FAR_BLOCK } from './shift-rows';
+import { FIRST_ROWS, ROWS_PER_BLOCK } from './shift-rows';
 import { DESK_TEST_MS } from '@/test-limits';
 
 vi.mock('@/auth/credential-check', () => ({
@@ -205,56 +205,6 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     rerender(<ShiftCard shiftTransactions={changed} agentName="e.kpodo" />);
     await allDrawn(changed);
     expect(new Set(drawnRows()).size).toBe(changed.length);
-  });
-
-  it('keeps small blocks on top and large ones below as payments come, every row once and in order', async () => {
-    const blockSizes = () =>
-      [...document.querySelectorAll('[data-slot="table-body"]')].map((body) => body.querySelectorAll('tr').length);
-    // The last payment before the small blocks at the bottom of the top make a
-    // large one, then the one that makes it.
-    const first = NEAR_ROWS + 2 * ROWS_PER_FAR_BLOCK - 1;
-    const shift = shiftOf(first);
-    const { rerender } = drawCard(shift);
-    await allDrawn(shift);
-    for (const count of [first, first + 1, first + 2]) {
-      const paid = shiftOf(count);
-      const before = drawnRows();
-      rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
-      await allDrawn(paid);
-      expect(new Set(drawnRows()).size).toBe(count);
-      // The rows under the new one at the top are the very elements drawn before.
-      if (count > first) expect(drawnRows().slice(1, 30)).toEqual(before.slice(0, 29));
-      const sizes = blockSizes();
-      const near = sizes.findIndex((size) => size === ROWS_PER_FAR_BLOCK);
-      // Small blocks on top, at least NEAR_ROWS of rows, then only full large blocks.
-      expect(near).toBeGreaterThan(0);
-      expect(sizes.slice(0, near).every((size) => size <= ROWS_PER_BLOCK)).toBe(true);
-      expect(sizes.slice(0, near).reduce((sum, size) => sum + size, 0)).toBeGreaterThanOrEqual(NEAR_ROWS);
-      expect(sizes.slice(near).every((size) => size === ROWS_PER_FAR_BLOCK)).toBe(true);
-    }
-  });
-
-  it('draws a large block in pieces and draws it again whole when a payment comes meanwhile', async () => {
-    // Every look at the clock says a slice has run its time: one piece per slice.
-    let clock = 0;
-    const now = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 1000));
-    try {
-      const shift = shiftOf(NEAR_ROWS + 2 * ROWS_PER_FAR_BLOCK);
-      const { rerender } = drawCard(shift);
-      const largeBlocks = () =>
-        [...document.querySelectorAll('[data-slot="table-body"]')].filter((body) => body.className.includes('7400px'));
-      await waitFor(() => expect(largeBlocks()[0]?.querySelectorAll('tr').length).toBe(ROWS_PER_BLOCK));
-      const paid = shiftOf(shift.length + 1);
-      rerender(<ShiftCard shiftTransactions={paid} agentName="e.kpodo" />);
-      await allDrawn(paid);
-      expect(new Set(drawnRows()).size).toBe(paid.length);
-      expect(largeBlocks().map((body) => body.querySelectorAll('tr').length)).toEqual([
-        ROWS_PER_FAR_BLOCK,
-        ROWS_PER_FAR_BLOCK,
-      ]);
-    } finally {
-      now.mockRestore();
-    }
   });
 
   it('draws every text of a payment as text, never as markup', async () => {

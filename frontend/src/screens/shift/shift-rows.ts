@@ -6,28 +6,15 @@ import { badgeClasses, cn, plainTableCellClasses, plainTableRowClasses, tableBod
 import { SHIFT_COLUMNS } from './shift-columns';
 
 /**
- * Rows in one block near the top of the shift table. A block on screen is
- * laid out whole, so the frame that shows a list lays out the top block's
- * rows; blocks of 200 there made that frame and the refresh after a payment
- * slower.
+ * Rows in one block of the shift table. A block on screen is laid out whole,
+ * so the frame that shows a list lays out the top block's rows; blocks of 200
+ * made that frame and the refresh after a payment slower in Chromium than the
+ * work the browser does for each of 200 blocks of 50 in every frame. Blocks
+ * of 50 on top and of 100 or 200 from the 200th row down cut what a payment
+ * costs Chromium beside 10,000 rows by a tenth, but WebKit drew the whole
+ * list 1.3 to 2 times as slowly with them.
  */
 export const ROWS_PER_BLOCK = 50;
-/**
- * Rows in one block further down. The browser looks at every block in every
- * frame (whether it is on screen, where a pointer is over it, what to paint),
- * so the 200 blocks of 50 of a list of 10,000 cost every frame of the desk,
- * long after the list was drawn; in blocks of 200 there are some 50, and a
- * payment beside the list costs Chromium a tenth less. A block scrolled into
- * view is laid out whole, so a large one costs that frame four times what a
- * small one does.
- */
-export const ROWS_PER_FAR_BLOCK = 200;
-/**
- * Rows at the top that stay in blocks of ROWS_PER_BLOCK: a block far
- * enough down to hold ROWS_PER_FAR_BLOCK never holds one of these, so the
- * blocks on screen when a list comes are small ones.
- */
-export const NEAR_ROWS = 200;
 /**
  * Rows drawn in the frame that brings a list. The table starts some 660 px
  * down the desk, so this fills the rest of a window 1080 px high.
@@ -50,15 +37,12 @@ const DRAW_SLICE_MS = 24;
 // reader runs (Chromium leaves skipped rows out of a tree it builds later). A
 // block on screen is laid out and painted on its own, so a row added to one
 // block leaves the others as they were. Until it has been drawn once, a
-// block is taken to be as high as its rows at 37 px each (unless a long name
-// wraps): 1,850 px for 50, 7,400 px for 200; after that the browser keeps the
-// height it last had. Every block but the last keeps the line under its last
-// row.
-const BLOCK = 'flow-root [content-visibility:auto] not-last:[&_tr:last-child]:border-b';
-const BLOCKS = new Map([
-  [ROWS_PER_BLOCK, tableBodyClasses(`${BLOCK} [contain-intrinsic-height:auto_1850px]`)],
-  [ROWS_PER_FAR_BLOCK, tableBodyClasses(`${BLOCK} [contain-intrinsic-height:auto_7400px]`)],
-]);
+// block is taken to be 1,850 px high (50 rows of 37 px, unless a long name
+// wraps); after that the browser keeps the height it last had. Every block
+// but the last keeps the line under its last row.
+const BLOCK = tableBodyClasses(
+  'flow-root [contain-intrinsic-height:auto_1850px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
+);
 const ROW = plainTableRowClasses(SHIFT_COLUMNS);
 // The patient's name is the one text of a row with no bound on its length: it
 // wraps, within a word too, so a long name makes its row taller rather than
@@ -124,33 +108,20 @@ export function sameRow(a: Transaction, b: Transaction): boolean {
 }
 
 /**
- * The block that holds the row `bottom` rows up from the bottom of a list of
- * `total` rows: its first row counted from the bottom (its key) and the rows
- * it holds when full. Counted from the bottom, where the oldest payment is, a
- * new payment on top changes the top block alone and every other block keeps
- * its rows, except that once in ROWS_PER_FAR_BLOCK payments the small blocks
- * furthest from the top come far enough down to make one large block.
+ * Which block, counted from the bottom of a list of `total` rows, holds the
+ * row at `index`, and that block's rows. Counted from the bottom, where the
+ * oldest payment is, a new payment on top changes the top block alone and
+ * every other block keeps its rows.
  */
-function blockAt(total: number, bottom: number): { key: number; size: number } {
-  const far = Math.floor(Math.max(0, total - NEAR_ROWS) / ROWS_PER_FAR_BLOCK) * ROWS_PER_FAR_BLOCK;
-  const size = bottom < far ? ROWS_PER_FAR_BLOCK : ROWS_PER_BLOCK;
-  return { key: bottom - (bottom % size), size };
-}
-
-/** The block that holds the row at `index` of a list of `total` rows, and that block's rows. */
 export function blockOf(total: number, index: number) {
-  const { key, size } = blockAt(total, total - 1 - index);
-  return { key, size, start: Math.max(0, total - key - size), end: total - key };
+  const key = Math.floor((total - 1 - index) / ROWS_PER_BLOCK);
+  return { key, start: Math.max(0, total - (key + 1) * ROWS_PER_BLOCK), end: total - key * ROWS_PER_BLOCK };
 }
 
 interface Block {
   element: HTMLTableSectionElement;
-  /** The rows it holds when full. */
-  size: number;
   /** The payments its rows show, in order. */
   rows: readonly Transaction[];
-  /** Whether it shows every row of its place in the list it was drawn for; a large block is drawn in pieces. */
-  whole: boolean;
 }
 
 /**
@@ -185,21 +156,22 @@ export class ShiftRows {
   show(rows: readonly Transaction[]): void {
     this.generation += 1;
     this.rows = rows;
+    const top = rows.length === 0 ? -1 : blockOf(rows.length, 0).key;
     // Blocks the new list has not got, and blocks that would show other
     // rows than the list's until their turn comes, go now. A block that
     // shows the last of its rows already, as the top block does when
     // payments come on top, gets the rows above those put in before its
     // first; the others are left as they are.
     for (const [key, block] of this.blocks) {
-      const above = this.rowsAbove(key, block);
+      const above = key > top ? -1 : this.rowsAbove(key, block);
       if (above < 0) {
         block.element.remove();
         this.blocks.delete(key);
         continue;
       }
-      const start = Math.max(0, rows.length - key - block.size);
+      const start = Math.max(0, rows.length - (key + 1) * ROWS_PER_BLOCK);
       if (above > 0) block.element.prepend(...rows.slice(start, start + above).map((row) => this.rowElement(row)));
-      block.rows = rows.slice(start, rows.length - key);
+      block.rows = rows.slice(start, rows.length - key * ROWS_PER_BLOCK);
     }
     let end = 0;
     let added = 0;
@@ -207,7 +179,7 @@ export class ShiftRows {
       const next = blockOf(rows.length, end);
       if (!this.blocks.has(next.key)) {
         added += next.end - next.start;
-        this.fillBlock(next);
+        this.fillBlock(next.key, next.start, next.end);
       }
       end = next.end;
     }
@@ -224,47 +196,26 @@ export class ShiftRows {
     // The frame with the top rows comes first.
     await nextTask();
     while (generation === this.generation && this.shown < this.rows.length) {
-      // One piece at least in every slice, however slow the clock says it runs.
       const started = performance.now();
-      do this.drawPiece();
-      while (this.shown < this.rows.length && performance.now() - started < DRAW_SLICE_MS);
-      if (this.shown < this.rows.length) await nextTask();
+      let end = this.shown;
+      while (end < this.rows.length && performance.now() - started < DRAW_SLICE_MS) {
+        const next = blockOf(this.rows.length, end);
+        this.fillBlock(next.key, next.start, next.end);
+        end = next.end;
+      }
+      this.shown = end;
+      if (end < this.rows.length) await nextTask();
     }
   }
 
   /**
-   * Puts the next ROWS_PER_BLOCK rows at most of those not drawn yet in the
-   * page: in a new block, or under the rows of a large block begun before.
-   */
-  private drawPiece(): void {
-    const place = blockOf(this.rows.length, this.shown);
-    const block = this.blocks.get(place.key);
-    if (block === undefined) {
-      this.fillBlock(place, Math.min(place.end, place.start + ROWS_PER_BLOCK));
-    } else if (!block.whole) {
-      const from = place.start + block.rows.length;
-      const rows = this.rows.slice(from, Math.min(place.end, from + ROWS_PER_BLOCK));
-      block.element.append(...rows.map((row) => this.rowElement(row)));
-      block.rows = [...block.rows, ...rows];
-      block.whole = block.rows.length === place.end - place.start;
-    }
-    const drawn = this.blocks.get(place.key)!;
-    this.shown = drawn.whole ? place.end : place.start + drawn.rows.length;
-  }
-
-  /**
-   * How many of the rows that the list shown has in the block under `key`
-   * lie above those `block` shows, the block's rows being the rest of them:
-   * 0 when the block shows its rows already, -1 when it shows other rows or
-   * the list has no such block.
+   * How many of the rows that the list shown has under `key` lie above
+   * those `block` shows, the block's rows being the rest of them: 0 when the
+   * block shows its rows already, -1 when it shows other rows.
    */
   private rowsAbove(key: number, block: Block): number {
-    const total = this.rows.length;
-    if (key >= total || !block.whole) return -1;
-    const place = blockAt(total, key);
-    if (place.key !== key || place.size !== block.size) return -1;
-    const start = Math.max(0, total - key - block.size);
-    const end = total - key;
+    const start = Math.max(0, this.rows.length - (key + 1) * ROWS_PER_BLOCK);
+    const end = this.rows.length - key * ROWS_PER_BLOCK;
     const above = end - start - block.rows.length;
     if (above < 0) return -1;
     for (let index = start + above; index < end; index += 1) {
@@ -273,21 +224,17 @@ export class ShiftRows {
     return above;
   }
 
-  /**
-   * Puts the rows of `place` down to `end` (not included; all of them
-   * unless given) in a new block under its key, after the block above it,
-   * unless there is one.
-   */
-  private fillBlock({ key, size, start, end: last }: ReturnType<typeof blockOf>, end = last): void {
+  /** Puts the rows from `start` to `end` (not included) in a new block under `key`, after the block above it, unless there is one. */
+  private fillBlock(key: number, start: number, end: number): void {
     if (this.blocks.has(key)) return;
     const rows = this.rows.slice(start, end);
-    const body = element('tbody', 'table-body', BLOCKS.get(size)!);
+    const body = element('tbody', 'table-body', BLOCK);
     body.setAttribute('role', 'rowgroup');
     body.append(...rows.map((row) => this.rowElement(row)));
     // After the block above it (newer payments), or first, under the head.
-    const over = this.blocks.get(key + size)?.element ?? this.table.tHead;
+    const over = this.blocks.get(key + 1)?.element ?? this.table.tHead;
     this.table.insertBefore(body, over?.nextSibling ?? null);
-    this.blocks.set(key, { element: body, size, rows, whole: end === last });
+    this.blocks.set(key, { element: body, rows });
   }
 
   private rowElement(row: Transaction): HTMLTableRowElement {
