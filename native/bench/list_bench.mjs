@@ -16,6 +16,13 @@
 //   longest    the longest stall of the page's main thread in between (the
 //              goal: < 50 ms).
 //
+// A list's answer can come before the desk's own first frame after sign-in
+// is painted, so each draw also says, from the click on "Sign in", when the
+// desk's first frame was painted and when the answer came, the longest stall
+// between the answer and the last row counting only what came after that
+// first frame, and every stall of 30 ms or more. The empty shift is drawn too: its stalls are
+// the desk's own, with no row to draw.
+//
 // Then one lookup-and-payment cycle (INV-2024-00847 in the lookup field,
 // Search, Record Payment, until the list fetched after the payment is drawn
 // with its new row), with an empty shift and with 10,000 payments: its wall
@@ -49,7 +56,8 @@
 // (after a warm-up cycle on INV-2024-00848), so every cycle runs on a fresh
 // copy of such a database.
 //
-// Each figure is the median of NATIVE_LIST_BENCH_ROUNDS rounds (3 unless set).
+// Each figure is the median of NATIVE_LIST_BENCH_ROUNDS rounds (3 unless set);
+// NATIVE_LIST_BENCH_PARTS=draw or =cycle runs the one part alone.
 //
 // Usage: node list_bench.mjs --app <zuvo-agent-webdriver> --service <zuvo-collections>
 //                            --authority <tools/authority/authority.sh>
@@ -79,6 +87,8 @@ const INVOICE = 'INV-2024-00847';
 const WARM_UP_INVOICE = 'INV-2024-00848';
 const SHIFTS = [2000, 10000];
 const CYCLE_SHIFT = 10000;
+/** What runs: the lists drawn from sign-in ("draw"), the payment cycles ("cycle"), or both (unless set). */
+const PARTS = process.env.NATIVE_LIST_BENCH_PARTS ?? 'draw cycle';
 const ROUNDS = Math.max(1, Math.min(50, Number(process.env.NATIVE_LIST_BENCH_ROUNDS ?? 3) || 3));
 const SHOWN_GOAL_MS = 50;
 const COMPLETE_GOAL_MS = 500;
@@ -172,6 +182,7 @@ function installProbe(agent) {
     channel.port1.onmessage = () => record(performance.now());
     channel.port2.postMessage(null);
   };
+  bench.afterPaint = afterPaint;
   // The desk marks the moment a list answer's head reaches the page,
   // whichever of its threads fetched the list.
   new PerformanceObserver((list) => {
@@ -235,7 +246,7 @@ function installProbe(agent) {
   /** The heartbeat's gaps that overlap the span, each with the part of it inside the span. */
   bench.within = (from, to) =>
     bench.gaps
-      .map(([start, gap]) => ({ gap, part: Math.min(start + gap, to) - Math.max(start, from) }))
+      .map(([start, gap]) => ({ start, gap, part: Math.min(start + gap, to) - Math.max(start, from) }))
       .filter((stall) => stall.part > 0);
 }
 
@@ -262,13 +273,34 @@ async function signInAndDraw(agent, password, rows, limitMs) {
   const seen = bench.answers.length;
   bench.setValue(document.querySelector('#username'), agent);
   bench.setValue(document.querySelector('#password'), password);
-  [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Sign in as Collection Agent').click();
+  const button = [...document.querySelectorAll('button')].find(
+    (b) => b.textContent.trim() === 'Sign in as Collection Agent',
+  );
+  // The desk's first painted frame: the first frame whose page holds the desk.
+  const clicked = performance.now();
+  let deskAt = -1;
+  const deskFrame = () => {
+    if (document.querySelector('main') === null) requestAnimationFrame(deskFrame);
+    else bench.afterPaint((now) => (deskAt = now));
+  };
+  requestAnimationFrame(deskFrame);
+  button.click();
   const answer = await bench.drawn(rows, seen, deadline);
-  const stalls = bench.within(answer.at, answer.at + answer.completeMs);
+  await bench.until('the desk painted', () => deskAt > 0, deadline);
+  const end = answer.at + answer.completeMs;
+  const stalls = bench.within(answer.at, end);
+  const afterDesk = bench.within(Math.max(answer.at, deskAt), end);
   return {
+    deskMs: deskAt - clicked,
+    answerMs: answer.at - clicked,
     shownMs: answer.shownMs,
     completeMs: answer.completeMs,
     longest: Math.max(0, ...stalls.map((stall) => stall.part)),
+    longestAfterDesk: Math.max(0, ...afterDesk.map((stall) => stall.part)),
+    stalls: bench
+      .within(clicked, end)
+      .filter((stall) => stall.gap >= 30)
+      .map((stall) => `${Math.round(stall.start - clicked)}+${Math.round(stall.gap)}`),
   };
 }
 
@@ -378,18 +410,28 @@ const verdict = (met) => (met ? 'goal met' : 'goal MISSED');
 /** The list of `rows` payments drawn from sign-in, ROUNDS times on fresh page loads. */
 async function drawShift(database, rows) {
   await serveFrom(database);
-  const figures = { shown: [], complete: [], longest: [], period: [] };
+  const figures = { period: [], desk: [], answer: [], shown: [], complete: [], longest: [], afterDesk: [] };
   for (let round = 0; round < ROUNDS; round += 1) {
     const { period, drawn } = await signedIn(rows);
+    figures.period.push(period);
+    figures.desk.push(drawn.deskMs);
+    figures.answer.push(drawn.answerMs);
     figures.shown.push(drawn.shownMs);
     figures.complete.push(drawn.completeMs);
     figures.longest.push(drawn.longest);
-    figures.period.push(period);
+    figures.afterDesk.push(drawn.longestAfterDesk);
+    console.log(
+      `native-list-bench: ${rows} rows, round ${round + 1}: stalls of 30 ms or more from sign-in (start+length, ms): ` +
+        (drawn.stalls.join(' ') || 'none'),
+    );
   }
   report(`${rows} rows: heartbeat period at rest`, figures.period);
+  report(`${rows} rows: sign-in to the desk's first painted frame`, figures.desk);
+  report(`${rows} rows: sign-in to the list answer`, figures.answer);
   report(`${rows} rows: answer to the list shown`, figures.shown);
   report(`${rows} rows: answer to all rows drawn`, figures.complete);
   report(`${rows} rows: longest main-thread stall while drawing`, figures.longest);
+  report(`${rows} rows: longest stall while drawing, after the desk's first frame`, figures.afterDesk);
   const shown = median(figures.shown);
   const complete = median(figures.complete);
   const longest = median(figures.longest);
@@ -460,12 +502,17 @@ async function bench() {
 
   const load = () => spawnSync('uptime', { encoding: 'utf8' }).stdout.trim();
   console.log(`native-list-bench: load before: ${load()}`);
-  for (const rows of SHIFTS) {
+  // The empty shift first: the desk's own first frame after sign-in, with no rows.
+  for (const rows of PARTS.includes('draw') ? [0, ...SHIFTS] : []) {
     // A copy: the draws pay nothing, but the cycles' copies come from the same file.
     const database = path.join(scratch, `draw-${rows}`, 'collections.db');
     mkdirSync(path.dirname(database), { recursive: true });
     copyDatabase(shifts.get(rows), database);
     await drawShift(database, rows);
+  }
+  if (!PARTS.includes('cycle')) {
+    console.log(`native-list-bench: load after: ${load()}`);
+    return;
   }
   const empty = await cycleCost(shifts.get(0), 0);
   const full = await cycleCost(shifts.get(CYCLE_SHIFT), CYCLE_SHIFT);

@@ -9,7 +9,10 @@ import { SHIFT_COLUMNS } from './shift-columns';
  * Rows in one block of the shift table. A block on screen is laid out whole,
  * so the frame that shows a list lays out the top block's rows; blocks of 200
  * made that frame and the refresh after a payment slower in Chromium than the
- * work the browser does for each of 200 blocks of 50 in every frame.
+ * work the browser does for each of 200 blocks of 50 in every frame. Blocks
+ * of 50 on top and of 100 or 200 from the 200th row down cut what a payment
+ * costs Chromium beside 10,000 rows by a tenth, but WebKit drew the whole
+ * list 1.3 to 2 times as slowly with them.
  */
 export const ROWS_PER_BLOCK = 50;
 /**
