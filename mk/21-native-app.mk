@@ -9,6 +9,9 @@
 #   make native-bench        first paint and memory of build/bin/zuvo-agent against the floor
 #   make native-bridge-bench greet round trips through the desk's bridge against bare
 #                            script-message round trips
+#   make native-bridge-hop-bench the page-side cost of a bridge call alone: request/answer
+#                            pairs between the page's world and an isolated one, former
+#                            transport against the current one, no native round trip
 #   make native-list-bench   the shift list of 2,000 and 10,000 payments drawn in the
 #                            WebDriver build's window, and a payment's cost beside it
 
@@ -20,7 +23,8 @@ NATIVE_LIST_BENCH_ROUNDS ?= 3
 NATIVE_WINDOW_PROGRAMS := zuvo-agent-window-test zuvo-agent-failing-context wm_close drag_file \
   zuvo-agent-webdriver
 
-.PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench native-list-bench
+.PHONY: native-window-test native-asan native-asan-window native-bench native-bridge-bench \
+  native-bridge-hop-bench native-list-bench
 
 native-window-test:
 	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
@@ -52,6 +56,13 @@ native-bridge-bench:
 	@cmake --build build -j $(JOBS) --target bridge_bench_desk bridge_bench_floor
 	@native/bench/bridge_bench.sh build $(NATIVE_BRIDGE_BENCH_ROUNDS) $(NATIVE_BRIDGE_BENCH_CALLS)
 
+native-bridge-hop-bench:
+	@cmake --build build -j $(JOBS) --target bridge_hop_bench
+	@echo "bridge-hop-bench: load average $$(cut -d' ' -f1-3 /proc/loadavg)"
+	@WEBKIT_DISABLE_COMPOSITING_MODE=1 xvfb-run -a -s "-screen 0 1600x1000x24" \
+	  timeout -k 5 240 build/bench/bridge_hop_bench
+	@echo "bridge-hop-bench: load average at the end $$(cut -d' ' -f1-3 /proc/loadavg)"
+
 TEST_STEPS += native-window-test native-asan native-asan-window
 native-list-bench: shell-dist
 	@cmake --build build -j $(JOBS) --target zuvo-agent-webdriver zuvo-collections
@@ -59,4 +70,4 @@ native-list-bench: shell-dist
 	  node native/bench/list_bench.mjs --app build/tests/zuvo-agent-webdriver \
 	  --service build/bin/zuvo-collections --authority tools/authority/authority.sh --out build/list-bench
 
-BENCH_STEPS += native-bench native-bridge-bench native-list-bench
+BENCH_STEPS += native-bench native-bridge-bench native-bridge-hop-bench native-list-bench

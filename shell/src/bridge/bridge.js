@@ -7,20 +7,33 @@
 // wrapper), so nothing shows up when a page enumerates `window`.
 //
 // Transport: the native message handler lives in an isolated script world
-// that the page cannot reach (bridge_relay.js). This side hands each message
-// to it as a "__zuvo_ipc_request__" event on the window, tagged; the relay
+// that the page cannot reach (bridge_relay.js). Both worlds share the DOM, so
+// this side makes a private channel node, a Text node attached nowhere, and
+// hands it to the relay once with a "__zuvo_ipc_channel__" event on the
+// window, before any script of the page runs (or, when the relay starts
+// later, at its "__zuvo_ipc_relay__" event). Each message then goes to the
+// relay as a "__zuvo_ipc_request__" event on that node, tagged; the relay
 // posts it with the origin of this document, as its own world reads it, and
-// hands the native answer back as a "__zuvo_ipc_reply__" event with the same
-// tag. The answer is a JSON text {"ok": true, "value": ...} or
-// {"ok": false, "error": ...}.
+// hands the native answer back as a "__zuvo_ipc_reply__" event on the node
+// with the same tag. No script of the page sees these events. The answer is
+// a JSON text {"ok": true, "value": ...} or {"ok": false, "error": ...}.
+//
+// One request event is made once and dispatched again for every call, its
+// text set anew each time: an event read from another world gets a wrapper
+// there, so a fresh event per call costs two wrappers; a reused one has its
+// wrappers already.
 (() => {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__ZUVO_INTERNALS__")) return;
+  const channelEvent = "__zuvo_ipc_channel__";
+  const relayEvent = "__zuvo_ipc_relay__";
   const requestEvent = "__zuvo_ipc_request__";
   const replyEvent = "__zuvo_ipc_reply__";
   // Keep our own references: later page scripts may replace the globals.
   const CustomEventOf = window.CustomEvent;
   const dispatch = EventTarget.prototype.dispatchEvent;
+  const initCustomEvent = CustomEventOf.prototype.initCustomEvent;
+  const eventPhase = Object.getOwnPropertyDescriptor(Event.prototype, "eventPhase").get;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const toBase64 = window.btoa.bind(window);
@@ -32,9 +45,12 @@
   let nextId = 1;
   let nextTag = 1;
 
+  const channel = document.createTextNode("");
+  const request = new CustomEventOf(requestEvent);
+
   // Each call waits under its tag with the functions that settle its promise;
   // its answer settles it directly, with no promise of its own in between.
-  window.addEventListener(replyEvent, (event) => {
+  channel.addEventListener(replyEvent, (event) => {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const colon = detail.indexOf(":");
@@ -93,7 +109,15 @@
       }
       const tag = tagPrefix + nextTag++;
       waiting.set(tag, { cmd, resolve, reject });
-      dispatch.call(window, new CustomEventOf(requestEvent, { detail: `${tag}:${text}` }));
+      // A call made while the request event is still on its way (from inside
+      // its dispatch) goes in an event of its own.
+      const detail = `${tag}:${text}`;
+      if (eventPhase.call(request) === 0) {
+        initCustomEvent.call(request, requestEvent, false, false, detail);
+        dispatch.call(channel, request);
+      } else {
+        dispatch.call(channel, new CustomEventOf(requestEvent, { detail }));
+      }
     });
   }
 
@@ -120,6 +144,19 @@
   function deliver(handler, event) {
     const callback = callbacks.get(handler);
     if (callback) callback(event);
+  }
+
+  // Hands the channel to the relay; nothing of the page has run yet. The
+  // engine runs the two worlds' scripts in no set order: if the relay is not
+  // there yet, it asks for the channel when it starts. The relay takes the
+  // channel by cancelling the event that offers it.
+  const offer = () =>
+    !dispatch.call(window, new MouseEvent(channelEvent, { relatedTarget: channel, cancelable: true }));
+  if (!offer()) {
+    const relayStarted = () => {
+      if (offer()) window.removeEventListener(relayEvent, relayStarted);
+    };
+    window.addEventListener(relayEvent, relayStarted);
   }
 
   Object.defineProperty(window, "__ZUVO_INTERNALS__", {

@@ -112,6 +112,7 @@ async function run() {
   await check("huge message", rawPost(JSON.stringify({ id: 1, cmd: "greet", args: { name: "x".repeat(17 << 20) } })).then((a) => a.ok), ok(false));
   await check("bad base64", rawPost('{"id":1,"cmd":"greet","bytes":"%%%"}').then((a) => a.ok), ok(false));
   await check("bridge still answers afterwards", invoke("greet", { name: "again" }), greeting("again"));
+  await checkChannel(invoke);
 
   // the scheme answers its own host only
   await check("another host of the scheme is not served",
@@ -160,6 +161,52 @@ async function run() {
   await checkNoWindowsNoDownloads(echoPort);
   await checkTopFrameStays(echoPort);
   await report(`DONE ${failures}`);
+}
+
+// The bridge's channel to the relay is its own: a call passes no event the
+// page can see, a channel the page offers later is not taken (the relay got
+// the bridge's before the page ran), asking the bridge to offer its channel
+// again makes it show nothing, and a call made while an answer is being
+// delivered is answered all the same.
+async function checkChannel(invoke) {
+  const names = ["__zuvo_ipc_request__", "__zuvo_ipc_reply__", "__zuvo_ipc_channel__", "__zuvo_ipc_relay__"];
+  const forged = document.createTextNode("");
+  const seen = [];
+  const spy = (event) => seen.push(event.type === "__zuvo_ipc_channel__" && event.relatedTarget === forged ? "forged offer" : event.type);
+  for (const name of names) window.addEventListener(name, spy, true);
+  await check("a call passes no event the page sees", invoke("greet", { name: "quiet" }).then(() => seen), ok([]));
+
+  const forgedAnswer = new Promise((resolve) => {
+    forged.addEventListener("__zuvo_ipc_reply__", (e) => resolve(e.detail));
+    setTimeout(() => resolve("no answer"), 3000);
+  });
+  window.dispatchEvent(new Event("__zuvo_ipc_relay__"));
+  const taken = !window.dispatchEvent(new MouseEvent("__zuvo_ipc_channel__", { relatedTarget: forged, cancelable: true }));
+  forged.dispatchEvent(new CustomEvent("__zuvo_ipc_request__",
+    { detail: `f:${JSON.stringify({ id: 1, cmd: "greet", args: { name: "forged" } })}` }));
+  await check("the bridge still answers beside a forged channel", invoke("greet", { name: "beside" }), greeting("beside"));
+  await check("a channel the page offers is not taken", forgedAnswer.then((a) => [taken, a]), ok([false, "no answer"]));
+  for (const name of names) window.removeEventListener(name, spy, true);
+  await check("the page saw only its own channel events", Promise.resolve(seen),
+    ok(["__zuvo_ipc_relay__", "forged offer"]));
+
+  let nested = null;
+  Object.defineProperty(Object.prototype, "then", {
+    configurable: true,
+    get() {
+      if (nested === null && this && this.width === 1280) nested = invoke("greet", { name: "nested" });
+      return undefined;
+    },
+  });
+  let outer;
+  try {
+    outer = await settle(invoke("plugin:window|inner_size"));
+  } finally {
+    delete Object.prototype.then;
+  }
+  await check("a call made while an answer is delivered is answered",
+    Promise.all([outer, nested ?? Promise.reject("no call was made")]),
+    ok([{ ok: true, value: { width: 1280, height: 860 } }, greeting("nested").value]));
 }
 
 // A burst of calls at once, in turn answered inside the message's signal,
