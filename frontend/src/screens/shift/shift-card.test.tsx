@@ -207,6 +207,21 @@ describe('ShiftCard drawing a long shift', { timeout: DESK_TEST_MS }, () => {
     expect(new Set(drawnRows()).size).toBe(changed.length);
   });
 
+  it('draws the whole list even when every look at the clock says a slice has run its time', async () => {
+    // A clock that jumps (a long pause, a throttled page) must still leave
+    // each slice drawing a block, never waiting for a slice that draws none.
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 1000));
+    try {
+      const shift = shiftOf(FIRST_ROWS + 3 * ROWS_PER_BLOCK);
+      drawCard(shift);
+      await allDrawn(shift);
+      expect(new Set(drawnRows()).size).toBe(shift.length);
+    } finally {
+      now.mockRestore();
+    }
+  });
+
   it('draws every text of a payment as text, never as markup', async () => {
     const names = [
       '<img src=x onerror="window.hit=1">',

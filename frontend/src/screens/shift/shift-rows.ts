@@ -198,11 +198,12 @@ export class ShiftRows {
     while (generation === this.generation && this.shown < this.rows.length) {
       const started = performance.now();
       let end = this.shown;
-      while (end < this.rows.length && performance.now() - started < DRAW_SLICE_MS) {
+      // A slice draws one block at least, whatever the clock says.
+      do {
         const next = blockOf(this.rows.length, end);
         this.fillBlock(next.key, next.start, next.end);
         end = next.end;
-      }
+      } while (end < this.rows.length && performance.now() - started < DRAW_SLICE_MS);
       this.shown = end;
       if (end < this.rows.length) await nextTask();
     }
