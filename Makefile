@@ -8,7 +8,11 @@
 #
 # Each part of the tree adds its own targets in mk/<part>.mk and hooks them
 # into the aggregate targets below through BUILD_STEPS, TEST_STEPS, BENCH_STEPS,
-# FUZZ_STEPS, LINT_STEPS and FMT_STEPS.
+# FUZZ_STEPS, LINT_STEPS and FMT_STEPS. The test steps that run a build tree
+# of their own (the sanitizer and fuzz builds) are also named in
+# TEST_LATE_STEPS, and what they build in ASAN_TEST_TARGETS and
+# FUZZ_TEST_TARGETS: `make test` compiles those trees in the background
+# (test-trees) while the other steps run, and runs the late steps last.
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
@@ -40,6 +44,9 @@ BENCH_STEPS :=
 FUZZ_STEPS :=
 LINT_STEPS :=
 FMT_STEPS :=
+TEST_LATE_STEPS :=
+ASAN_TEST_TARGETS :=
+FUZZ_TEST_TARGETS :=
 
 include $(sort $(wildcard mk/*.mk))
 
@@ -55,7 +62,8 @@ run: build
 	@ZUVO_LISTEN=127.0.0.1:$(PORT) ZUVO_AUTH_PORT=$(AUTH_PORT) ZUVO_CLUSTER=$(CLUSTER) ZUVO_DATABASE='$(DATABASE)' tools/run-desk.sh
 
 test: build
-	@bash tools/run-tests.sh $(TEST_STEPS)
+	@bash tools/run-tests.sh --meanwhile test-trees $(filter-out $(TEST_LATE_STEPS),$(TEST_STEPS)) \
+	  -- $(filter $(TEST_LATE_STEPS),$(TEST_STEPS))
 
 bench: build
 	@set -e; for s in $(BENCH_STEPS); do $(MAKE) --no-print-directory $$s; done

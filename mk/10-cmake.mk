@@ -20,3 +20,10 @@ build-asan/build.ninja:
 
 build-fuzz/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZUVO_FUZZ=ON -DZUVO_BENCH=OFF -DZUVO_SERVICE=OFF >/dev/null
+
+# The sanitizer and fuzz trees as far as `make test` runs them; it compiles
+# them at the lowest priority while its other steps run.
+.PHONY: test-trees
+test-trees: shell-dist build-asan/build.ninja build-fuzz/build.ninja
+	@cmake --build build-asan -j $(JOBS) --target $(ASAN_TEST_TARGETS)
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TEST_TARGETS)

@@ -27,19 +27,23 @@ shell-asan: shell-dist build-asan/build.ninja
 	@ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  build-asan/bin/shell_unit_tests --gtest_brief=1
 
-# $(1): seconds per fuzzer. The checked-in seeds are copied into a working
-# corpus under build-fuzz/, so what a run finds never lands in the source tree.
+# $(1): seconds per fuzzer. The fuzzers run side by side, each on a core of
+# its own. The checked-in seeds are copied into a working corpus under
+# build-fuzz/, so what a run finds never lands in the source tree.
 define shell_fuzz_run
 	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(SHELL_FUZZERS))
-	@set -e; for f in $(SHELL_FUZZERS); do \
+	@pids=(); for f in $(SHELL_FUZZERS); do \
 	  corpus=build-fuzz/corpus/$$f; mkdir -p $$corpus; cp -n shell/fuzz/corpus/$$f/* $$corpus/ 2>/dev/null || true; \
 	  dict=; if [ -f shell/fuzz/$$f.dict ]; then dict=-dict=shell/fuzz/$$f.dict; fi; \
+	  build-fuzz/bin/fuzz_$$f -max_total_time=$(1) -timeout=10 -max_len=4096 \
+	    -artifact_prefix=build-fuzz/ $$dict $$corpus >build-fuzz/fuzz_$$f.log 2>&1 & pids+=($$!); \
+	done; \
+	failed=0; for f in $(SHELL_FUZZERS); do \
 	  log=build-fuzz/fuzz_$$f.log; \
-	  if build-fuzz/bin/fuzz_$$f -max_total_time=$(1) -timeout=10 -max_len=4096 \
-	       -artifact_prefix=build-fuzz/ $$dict $$corpus >$$log 2>&1; then \
-	    echo "fuzz_$$f: $$(grep -E '^Done' $$log)"; \
-	  else tail -40 $$log; echo "fuzz_$$f: FAILED (log: $$log)"; exit 1; fi; \
-	done
+	  if wait $${pids[0]}; then echo "fuzz_$$f: $$(grep -E '^Done' $$log)"; \
+	  else tail -40 $$log; echo "fuzz_$$f: FAILED (log: $$log)"; failed=1; fi; \
+	  pids=("$${pids[@]:1}"); \
+	done; exit $$failed
 endef
 
 shell-fuzz-smoke: shell-dist build-fuzz/build.ninja
@@ -54,5 +58,8 @@ shell-bench: shell-dist
 	@build/bin/shell_asset_bench
 
 TEST_STEPS += shell-unit shell-asan shell-fuzz-smoke
+TEST_LATE_STEPS += shell-asan shell-fuzz-smoke
+ASAN_TEST_TARGETS += shell_unit_tests
+FUZZ_TEST_TARGETS += $(addprefix fuzz_,$(SHELL_FUZZERS))
 FUZZ_STEPS += shell-fuzz
 BENCH_STEPS += shell-bench

@@ -64,6 +64,8 @@ native-bridge-hop-bench:
 	@echo "bridge-hop-bench: load average at the end $$(cut -d' ' -f1-3 /proc/loadavg)"
 
 TEST_STEPS += native-window-test native-asan native-asan-window
+TEST_LATE_STEPS += native-asan native-asan-window
+ASAN_TEST_TARGETS += zuvo_app_tests shell_runtime_tests $(NATIVE_WINDOW_PROGRAMS)
 native-list-bench: shell-dist
 	@cmake --build build -j $(JOBS) --target zuvo-agent-webdriver zuvo-collections
 	@NATIVE_LIST_BENCH_ROUNDS=$(NATIVE_LIST_BENCH_ROUNDS) WEBKIT_DISABLE_COMPOSITING_MODE=1 \

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "command_handler.hpp"
@@ -112,9 +113,11 @@ bool test_handler(shell::Invocation call) {
   if (call.command == "__test_config") {
     const char* port = std::getenv("ZUVO_TEST_ECHO_PORT");
     const char* burst = std::getenv("ZUVO_TEST_BURST");
+    const char* page = std::getenv("ZUVO_TEST_PAGE");
     call.respond.resolve({{"echoPort", port ? std::atoi(port) : 0},
                           {"burst", burst ? std::atoi(burst) : default_burst},
-                          {"sanitized", sanitized}});
+                          {"sanitized", sanitized},
+                          {"short", page && std::string_view(page) == "short"}});
     return true;
   }
   return zuvo::commandHandler(std::move(call));

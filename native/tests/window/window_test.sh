@@ -144,7 +144,9 @@ left=$(cd "$out/cache" && find . -mindepth 1 \( -name '.flatpak' -o -name 'zuvo-
 [ -z "$left" ] && pass "no sandbox folder left behind" || fail "left behind: $left"
 
 # 3. The application menu: About shows the package, Quit (Ctrl+Q) exits 0.
-ZUVO_TEST_BURST=300 "$app" >"$out/quit.out" 2>"$out/quit.err" &
+# From here on the page's run is short: a greeting and a burst of 300 calls,
+# so each ending meets a page whose bridge has been busy.
+ZUVO_TEST_PAGE=short ZUVO_TEST_BURST=300 "$app" >"$out/quit.out" 2>"$out/quit.err" &
 quit_pid=$!
 wid=""
 wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 30
@@ -163,7 +165,7 @@ exit_status_of $quit_pid
 # 4. SIGTERM and SIGINT end the program like Quit, and so does a window that
 # another X client destroys, each with status 0.
 for ending in TERM INT destroy; do
-  ZUVO_TEST_BURST=300 "$app" >"$out/$ending.out" 2>"$out/$ending.err" &
+  ZUVO_TEST_PAGE=short ZUVO_TEST_BURST=300 "$app" >"$out/$ending.out" 2>"$out/$ending.err" &
   pid=$!
   wid=""
   wait_for 'wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$wid" ]' 30

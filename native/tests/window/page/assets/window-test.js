@@ -63,6 +63,15 @@ const rawAnswer = (detail) => rawPost(detail).then((a) => (a.ok ? a.value : Prom
 
 async function run() {
   const invoke = bridge.invoke;
+  const { echoPort, burst, sanitized, short } = await invoke("__test_config");
+  if (short) {
+    // A run that is only there to be ended: a page whose bridge answers, and
+    // answers still after a burst, is all it needs.
+    await check("greet answers", invoke("greet", { name: "Ama" }), greeting("Ama"));
+    await checkBurst(invoke, burst, sanitized);
+    await report(`DONE ${failures}`);
+    return;
+  }
   await check("origin is the shell's own", Promise.resolve(location.origin), ok("zuvo://localhost"));
   await check("bridge is not enumerable", Promise.resolve(Object.keys(window).includes("__ZUVO_INTERNALS__")), ok(false));
   await check("crypto.subtle digests", crypto.subtle.digest("SHA-256", new Uint8Array([97])).then((d) => new Uint8Array(d)[0]), ok(0xca));
@@ -150,7 +159,6 @@ async function run() {
   await check("only new-window links are intercepted", Promise.resolve(clicks), ok([true, false, false, true, false]));
 
   // a service on loopback is reachable with CORS from this origin
-  const { echoPort, burst, sanitized } = await invoke("__test_config");
   if (echoPort) {
     await check("loopback fetch with CORS",
       fetch(`http://127.0.0.1:${echoPort}/echo`).then((r) => r.json()).then((j) => j.origin), ok("zuvo://localhost"));
