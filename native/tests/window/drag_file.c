@@ -2,7 +2,8 @@
  * manager's icon would. Usage: drag_file <path> */
 #include <gtk/gtk.h>
 
-static GdkContentProvider* on_prepare(GtkDragSource* source, double x, double y, gpointer file) {
+static GdkContentProvider* on_prepare(G_GNUC_UNUSED GtkDragSource* source, G_GNUC_UNUSED double x,
+                                      G_GNUC_UNUSED double y, gpointer file) {
   GSList* list = g_slist_prepend(NULL, file);
   GdkFileList* files = gdk_file_list_new_from_list(list);
   g_slist_free(list);
