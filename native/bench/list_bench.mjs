@@ -59,7 +59,9 @@
 // Beside each draw and each cycle, the CPU time that the desk's processes
 // (the window's program and WebKit's processes under it) spent on it: on a
 // machine whose cores other programs share, the page's clock counts the time
-// the page waited for a core too, while the CPU time counts only the work.
+// the page waited for a core too, the CPU time less of it. A busy machine
+// still raises it: the same 10,000 rows took 4.4 s of it at a load of 3 on
+// two cores and 7.7 s at a load of 8, so compare runs made back to back.
 //
 // Each figure is the median of NATIVE_LIST_BENCH_ROUNDS rounds (3 unless set);
 // NATIVE_LIST_BENCH_PARTS=draw or =cycle runs the one part alone.
@@ -369,8 +371,7 @@ function childrenOf(pid) {
  * The CPU time, user and system, that the desk's processes and every process
  * they started (WebKit's web, network and GPU processes) have spent so far,
  * in ms (Linux counts it in ticks of 10 ms). Unlike the page's own clock, it
- * grows only while they run, so it weighs the same work the same on a quiet
- * machine and on one whose other programs take turns on its cores.
+ * grows only while they run.
  */
 function deskCpuMs() {
   let ticks = 0;

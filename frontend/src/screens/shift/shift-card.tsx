@@ -12,14 +12,12 @@ import {
   TableHead,
   TableHeader,
   TableRow,
-  cn,
 } from '@/kit';
-import { SHIFT_COLUMNS, SHIFT_ROW } from './shift-columns';
+import { SHIFT_COLUMNS } from './shift-columns';
 import { ShiftRows } from './shift-rows';
 
 // A heading's text stands in the middle of its 40 px row.
 const HEAD = 'leading-10';
-const HEADINGS = ['Time', 'Patient', 'Channel', 'Amount', 'Status'];
 
 export interface ShiftCardProps {
   shiftTransactions: Transaction[];
@@ -40,10 +38,10 @@ export function shiftSummary(count: number, agentName: string): string {
  * are off screen; ShiftRows puts them in the table, after the head that React
  * draws. The table and its blocks are laid out as plain blocks, one under
  * another (as a grid, the table's 200 blocks were all measured again for each
- * one added), and each row as a flex row of cells of fixed widths, not by
- * the browser's table layout; the table keeps its table elements and names
- * the role of each, as some browsers drop a table's semantics once it is not
- * laid out as one. The card goes without the :has() rules that fit a card to a footer,
+ * one added), and each row as a grid of fixed columns, not by the browser's
+ * table layout; the table keeps its table elements and names the role of
+ * each, as some browsers drop a table's semantics once it is not laid out as
+ * one. The card goes without the :has() rules that fit a card to a footer,
  * which under 10,000 rows cost some 10 ms of style for every block added.
  */
 export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName }: ShiftCardProps) {
@@ -66,22 +64,28 @@ export const ShiftCard = memo(function ShiftCard({ shiftTransactions, agentName 
       <CardContent>
         <Table ref={table} regionLabel="Shift Transactions" role="table" contained className="flow-root min-w-min">
           <TableHeader role="rowgroup" className="flow-root">
-            <TableRow role="row" className={SHIFT_ROW}>
-              {HEADINGS.map((heading, column) => (
-                <TableHead
-                  key={heading}
-                  role="columnheader"
-                  className={cn(HEAD, SHIFT_COLUMNS[column], heading === 'Amount' && 'text-right')}
-                >
-                  {heading}
-                </TableHead>
-              ))}
+            <TableRow role="row" className={SHIFT_COLUMNS}>
+              <TableHead role="columnheader" className={HEAD}>
+                Time
+              </TableHead>
+              <TableHead role="columnheader" className={HEAD}>
+                Patient
+              </TableHead>
+              <TableHead role="columnheader" className={HEAD}>
+                Channel
+              </TableHead>
+              <TableHead role="columnheader" className={`${HEAD} text-right`}>
+                Amount
+              </TableHead>
+              <TableHead role="columnheader" className={HEAD}>
+                Status
+              </TableHead>
             </TableRow>
           </TableHeader>
           {shiftTransactions.length === 0 && (
             <TableBody role="rowgroup" className="flow-root">
-              <TableRow role="row" className={SHIFT_ROW}>
-                <TableCell role="cell" colSpan={5} className="flex-1 text-center text-slate-500">
+              <TableRow role="row" className={SHIFT_COLUMNS}>
+                <TableCell role="cell" colSpan={5} className="col-span-full text-center text-slate-500">
                   No transactions on this shift yet.
                 </TableCell>
               </TableRow>

@@ -2,8 +2,8 @@ import { nextTask } from '@/client/next-task';
 import type { Transaction } from '@/client/records';
 import { channelLabel } from '@/formats/channels';
 import { formatMoney, formatTime } from '@/formats/format';
-import { cn, plainTableRowClasses, tableBodyClasses } from '@/kit';
-import { SHIFT_COLUMNS, SHIFT_ROW } from './shift-columns';
+import { badgeClasses, cn, plainTableCellClasses, plainTableRowClasses, tableBodyClasses } from '@/kit';
+import { SHIFT_COLUMNS } from './shift-columns';
 
 /**
  * Rows in one block of the shift table. A block on screen is laid out whole,
@@ -43,29 +43,21 @@ const DRAW_SLICE_MS = 24;
 const BLOCK = tableBodyClasses(
   'flow-root [contain-intrinsic-height:auto_1850px] [content-visibility:auto] not-last:[&_tr:last-child]:border-b',
 );
-// WebKit styles every element of every row and builds its boxes, even in a
-// block it skips, so a row is as few elements with as few classes as look
-// the same: the row and its five cells, no data-slot on either (nothing
-// looks a row up by one), only the classes that change how a cell looks, and
-// the white space that the cells share set once on the row.
-const ROW = plainTableRowClasses(cn(SHIFT_ROW, 'whitespace-nowrap'));
+const ROW = plainTableRowClasses(SHIFT_COLUMNS);
 // The patient's name is the one text of a row with no bound on its length: it
 // wraps, within a word too, so a long name makes its row taller rather than
 // push Amount and Status out of the card. An amount too long for its column
-// wraps at its blank. The Status cell is the badge itself, the outline badge's
-// look with the row's colours, where the badge stood in a cell of its own:
-// after the cell's padding to the left, and a pixel below its padding at the
-// top, as the badge's text stood on the line of a cell's text. Its line is as
-// high as the badge's inside, which centres the text as the badge did. It
-// needs no clip (nothing in it overflows): a clip with rounded corners would
-// give each of thousands of badges a paint layer of its own.
+// wraps at its blank. The badge needs no clip of its own (nothing in it
+// overflows): a clip with rounded corners would give each of thousands of
+// badges a paint layer of its own.
 const CELLS = [
-  `${SHIFT_COLUMNS[0]} p-2 text-slate-500`,
-  `${SHIFT_COLUMNS[1]} p-2 font-medium whitespace-normal wrap-anywhere`,
-  `${SHIFT_COLUMNS[2]} p-2`,
-  `${SHIFT_COLUMNS[3]} p-2 text-right whitespace-normal`,
-  'mt-[calc(0.5rem+1px)] mb-2 ml-2 shrink-0 rounded-4xl border border-emerald-200 bg-emerald-50 px-2 py-0.5 text-xs leading-[calc(1rem-2px)] font-medium text-emerald-700',
-];
+  'text-slate-500',
+  'min-w-40 font-medium whitespace-normal wrap-anywhere',
+  '',
+  'text-right whitespace-normal',
+  '',
+].map((className) => plainTableCellClasses(className));
+const STATUS = cn(badgeClasses('outline'), 'overflow-visible border-emerald-200 bg-emerald-50 text-emerald-700');
 
 /** Sets the texts of a copy of the template: the time, the name, the channel and the amount. */
 function fillRow(row: HTMLTableRowElement, transaction: Transaction): void {
@@ -81,21 +73,29 @@ function fillRow(row: HTMLTableRowElement, transaction: Transaction): void {
   }
 }
 
-/** An element of the table, in the role that its display no longer gives it. */
-function element<Name extends keyof HTMLElementTagNameMap>(name: Name, role: string, className: string) {
+/** An element as the interface kit draws it: named by its `data-slot`, with the kit's classes. */
+function element<Name extends keyof HTMLElementTagNameMap>(name: Name, slot: string, className: string) {
   const made = document.createElement(name);
-  made.setAttribute('role', role);
+  made.dataset.slot = slot;
   made.className = className;
   return made;
 }
 
 /** A row of the shift table with empty cells, built once and copied for every payment. */
 function rowTemplate(): HTMLTableRowElement {
-  const row = element('tr', 'row', ROW);
-  for (const className of CELLS) row.append(element('td', 'cell', className));
+  const row = element('tr', 'table-row', ROW);
+  row.setAttribute('role', 'row');
+  for (const className of CELLS) {
+    const cell = element('td', 'table-cell', className);
+    cell.setAttribute('role', 'cell');
+    row.append(cell);
+  }
   // The time, the name, the channel and the amount: each cell's text node.
   for (const cell of [...row.cells].slice(0, 4)) cell.append(document.createTextNode(''));
-  row.cells[4]!.textContent = '✓ Synced';
+  const badge = element('span', 'badge', STATUS);
+  badge.dataset.variant = 'outline';
+  badge.textContent = '✓ Synced';
+  row.cells[4]!.append(badge);
   return row;
 }
 
@@ -229,8 +229,8 @@ export class ShiftRows {
   private fillBlock(key: number, start: number, end: number): void {
     if (this.blocks.has(key)) return;
     const rows = this.rows.slice(start, end);
-    const body = element('tbody', 'rowgroup', BLOCK);
-    body.dataset.slot = 'table-body';
+    const body = element('tbody', 'table-body', BLOCK);
+    body.setAttribute('role', 'rowgroup');
     body.append(...rows.map((row) => this.rowElement(row)));
     // After the block above it (newer payments), or first, under the head.
     const over = this.blocks.get(key + 1)?.element ?? this.table.tHead;
