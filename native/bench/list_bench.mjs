@@ -56,6 +56,13 @@
 // (after a warm-up cycle on INV-2024-00848), so every cycle runs on a fresh
 // copy of such a database.
 //
+// Beside each draw and each cycle, the CPU time that the desk's processes
+// (the window's program and WebKit's processes under it) spent on it: on a
+// machine whose cores other programs share, the page's clock counts the time
+// the page waited for a core too, the CPU time less of it. A busy machine
+// still raises it: the same 10,000 rows took 4.4 s of it at a load of 3 on
+// two cores and 7.7 s at a load of 8, so compare runs made back to back.
+//
 // Each figure is the median of NATIVE_LIST_BENCH_ROUNDS rounds (3 unless set);
 // NATIVE_LIST_BENCH_PARTS=draw or =cycle runs the one part alone.
 //
@@ -68,7 +75,7 @@
 /* global window, document, performance, requestAnimationFrame, MessageChannel, PerformanceObserver, HTMLInputElement, Event -- page functions */
 
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startAuthority, startDriver, startService } from '../tests/journey/processes.mjs';
@@ -360,6 +367,35 @@ function childrenOf(pid) {
   }
 }
 
+/**
+ * The CPU time, user and system, that the desk's processes and every process
+ * they started (WebKit's web, network and GPU processes) have spent so far,
+ * in ms (Linux counts it in ticks of 10 ms). Unlike the page's own clock, it
+ * grows only while they run.
+ */
+function deskCpuMs() {
+  let ticks = 0;
+  const seen = new Set();
+  const visit = (pid) => {
+    if (seen.has(pid)) return;
+    seen.add(pid);
+    try {
+      // After the command's ")": state is field 3, utime field 14, stime field 15.
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        for (const child of readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean)) {
+          visit(Number(child));
+        }
+      }
+    } catch {
+      // It ended meanwhile.
+    }
+  };
+  for (const pid of deskPids) visit(pid);
+  return ticks * 10;
+}
+
 /** Whether process `pid` still runs (a zombie has ended: only its parent has not read its status). */
 function alive(pid) {
   try {
@@ -410,9 +446,12 @@ const verdict = (met) => (met ? 'goal met' : 'goal MISSED');
 /** The list of `rows` payments drawn from sign-in, ROUNDS times on fresh page loads. */
 async function drawShift(database, rows) {
   await serveFrom(database);
-  const figures = { period: [], desk: [], answer: [], shown: [], complete: [], longest: [], afterDesk: [] };
+  const figures = { period: [], desk: [], answer: [], shown: [], complete: [], longest: [], afterDesk: [], cpu: [] };
   for (let round = 0; round < ROUNDS; round += 1) {
-    const { period, drawn } = await signedIn(rows);
+    const period = await freshPage();
+    const cpu = deskCpuMs();
+    const drawn = await session.runAsync(signInAndDraw, AGENT, PASSWORD, rows, PAGE_LIMIT_MS);
+    figures.cpu.push(deskCpuMs() - cpu);
     figures.period.push(period);
     figures.desk.push(drawn.deskMs);
     figures.answer.push(drawn.answerMs);
@@ -432,6 +471,7 @@ async function drawShift(database, rows) {
   report(`${rows} rows: answer to all rows drawn`, figures.complete);
   report(`${rows} rows: longest main-thread stall while drawing`, figures.longest);
   report(`${rows} rows: longest stall while drawing, after the desk's first frame`, figures.afterDesk);
+  report(`${rows} rows: CPU time of the desk's processes from sign-in to all rows drawn`, figures.cpu);
   const shown = median(figures.shown);
   const complete = median(figures.complete);
   const longest = median(figures.longest);
@@ -452,7 +492,7 @@ async function drawShift(database, rows) {
 async function cycleCost(template, rows) {
   const database = path.join(scratch, `cycle-${rows}`, 'collections.db');
   mkdirSync(path.dirname(database), { recursive: true });
-  const figures = { wall: [], busy: [] };
+  const figures = { wall: [], busy: [], cpu: [] };
   for (let round = 0; round < ROUNDS; round += 1) {
     if (service) await service.stop();
     service = undefined;
@@ -460,13 +500,16 @@ async function cycleCost(template, rows) {
     await serveFrom(database);
     const { period } = await signedIn(rows);
     await session.runAsync(payOnce, WARM_UP_INVOICE, rows + 1, period, JITTER_MS, PAGE_LIMIT_MS);
+    const cpu = deskCpuMs();
     const cycle = await session.runAsync(payOnce, INVOICE, rows + 2, period, JITTER_MS, PAGE_LIMIT_MS);
+    figures.cpu.push(deskCpuMs() - cpu);
     figures.wall.push(cycle.wallMs);
     figures.busy.push(cycle.busyMs);
   }
   report(`one lookup-and-payment cycle with ${rows} rows: wall time`, figures.wall);
   report(`one lookup-and-payment cycle with ${rows} rows: main-thread busy time`, figures.busy);
-  return { wall: median(figures.wall), busy: median(figures.busy) };
+  report(`one lookup-and-payment cycle with ${rows} rows: CPU time of the desk's processes`, figures.cpu);
+  return { wall: median(figures.wall), busy: median(figures.busy), cpu: median(figures.cpu) };
 }
 
 async function bench() {
@@ -521,7 +564,8 @@ async function bench() {
     `native-list-bench: a lookup-and-payment cycle with ${CYCLE_SHIFT} rows keeps the main thread busy ` +
       `${ratio.toFixed(2)} times as long as one with an empty shift (${full.busy.toFixed(1)} / ` +
       `${empty.busy.toFixed(1)} ms; goal <= ${CYCLE_GOAL_RATIO}: ${verdict(ratio <= CYCLE_GOAL_RATIO)}); ` +
-      `its wall time ${(full.wall / empty.wall).toFixed(2)} times (${full.wall.toFixed(1)} / ${empty.wall.toFixed(1)} ms); ` +
+      `its wall time ${(full.wall / empty.wall).toFixed(2)} times (${full.wall.toFixed(1)} / ${empty.wall.toFixed(1)} ms), ` +
+      `its CPU time ${(full.cpu / empty.cpu).toFixed(2)} times (${full.cpu.toFixed(1)} / ${empty.cpu.toFixed(1)} ms); ` +
       `medians of ${ROUNDS}`,
   );
   console.log(`native-list-bench: load after: ${load()}`);
