@@ -4,11 +4,12 @@
 #
 #   run-tests.sh [--meanwhile TARGET] STEP... [-- STEP...]
 #
-# With --meanwhile, make TARGET runs in the background at the lowest CPU
-# priority while the steps before "--" run, and the steps after "--" wait
-# for it: the trees that only those steps use compile on the core that the
-# browser, window and service steps leave idle, and yield it whenever a step
-# needs it. Its output goes to build/test-meanwhile.log and is shown when it
+# With --meanwhile, make TARGET runs in the background at idle priority
+# while the steps before "--" run, and the steps after "--" wait for it: the
+# trees that only those steps use compile on the core that the browser,
+# window and service steps leave idle. Under the idle scheduling class a
+# compiler gives up its core the moment a step's process wakes, which a
+# plain low nice value does not do at once. Its output goes to build/test-meanwhile.log and is shown when it
 # fails; the late steps then report the failure of their own build too.
 set -u
 meanwhile=""
@@ -23,8 +24,8 @@ trap stop_meanwhile EXIT
 trap 'exit 130' INT TERM
 if [ -n "$meanwhile" ]; then
   mkdir -p "$(dirname "$meanwhile_log")"
-  echo "=== $meanwhile: in the background, at the lowest priority (log: $meanwhile_log)"
-  setsid nice -n 19 make --no-print-directory "$meanwhile" >"$meanwhile_log" 2>&1 &
+  echo "=== $meanwhile: in the background, at idle priority (log: $meanwhile_log)"
+  setsid chrt --idle 0 nice -n 19 make --no-print-directory "$meanwhile" >"$meanwhile_log" 2>&1 &
   meanwhile_pid=$!
 fi
 
