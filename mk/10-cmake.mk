@@ -22,7 +22,7 @@ build-fuzz/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZUVO_FUZZ=ON -DZUVO_BENCH=OFF -DZUVO_SERVICE=OFF >/dev/null
 
 # The sanitizer and fuzz trees as far as `make test` runs them; it compiles
-# them at the lowest priority while its other steps run.
+# them at idle priority while its other steps run (tools/run-tests.sh).
 .PHONY: test-trees
 test-trees: shell-dist build-asan/build.ninja build-fuzz/build.ninja
 	@cmake --build build-asan -j $(JOBS) --target $(ASAN_TEST_TARGETS)

@@ -9,8 +9,9 @@
 # trees that only those steps use compile on the core that the browser,
 # window and service steps leave idle. Under the idle scheduling class a
 # compiler gives up its core the moment a step's process wakes, which a
-# plain low nice value does not do at once. Its output goes to build/test-meanwhile.log and is shown when it
-# fails; the late steps then report the failure of their own build too.
+# plain low nice value does not do at once. Its output goes to
+# build/test-meanwhile.log and is shown when it fails; the late steps then
+# report the failure of their own build too.
 set -u
 meanwhile=""
 if [ "${1:-}" = --meanwhile ]; then meanwhile=$2; shift 2; fi
