@@ -16,6 +16,26 @@ namespace {
 struct bridge_data {
   gtk_window* window;
   runtime* rt;
+  // The script context of the last message, held so that its GObject
+  // wrapper lives on: WebKit hands every message a value in its one shared
+  // context, and with no wrapper left it makes a new one per message (a
+  // GObject and a formatted name each time: 7 to 9 in 100 of this process's
+  // samples while calls come back to back).
+  JSCContext* context = nullptr;
+
+  bridge_data(gtk_window* w, runtime* r) : window(w), rt(r) {}
+  bridge_data(const bridge_data&) = delete;
+  bridge_data& operator=(const bridge_data&) = delete;
+  ~bridge_data() {
+    if (context) g_object_unref(context);
+  }
+
+  void keep(JSCContext* current) {
+    if (current == context) return;
+    g_object_ref(current);
+    if (context) g_object_unref(context);
+    context = current;
+  }
 };
 
 // WebKit's reply object and the script context the message arrived in, held
@@ -57,7 +77,9 @@ class pending_reply {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* bridge = static_cast<bridge_data*>(data);
-  auto pending = std::make_shared<const pending_reply>(reply, jsc_value_get_context(value));
+  JSCContext* context = jsc_value_get_context(value);
+  bridge->keep(context);
+  auto pending = std::make_shared<const pending_reply>(reply, context);
   responder::sink answer = [pending](bool ok, const nlohmann::json& v) {
     if (on_ui_thread()) {
       pending->settle(ok, v);
@@ -114,7 +136,7 @@ void attach_bridge(gtk_window& window, WebKitUserContentManager* manager, runtim
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(),
                                                                          world.c_str());
-  auto* data = new bridge_data{&window, &rt};
+  auto* data = new bridge_data(&window, &rt);
   const std::string signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(
       manager, signal.c_str(), G_CALLBACK(on_message), data,
