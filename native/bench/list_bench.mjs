@@ -425,11 +425,15 @@ async function freshPage() {
   return session.runAsync(heartbeatPeriod, 500);
 }
 
-/** A page signed in with a list of `rows` rows drawn, and the heartbeat's period. */
+/**
+ * A page signed in with a list of `rows` rows drawn, the heartbeat's period,
+ * and the CPU time of the desk's processes from sign-in to all rows drawn.
+ */
 async function signedIn(rows) {
   const period = await freshPage();
+  const cpu = deskCpuMs();
   const drawn = await session.runAsync(signInAndDraw, AGENT, PASSWORD, rows, PAGE_LIMIT_MS);
-  return { period, drawn };
+  return { period, drawn, cpuMs: deskCpuMs() - cpu };
 }
 
 const median = (values) => {
@@ -448,10 +452,8 @@ async function drawShift(database, rows) {
   await serveFrom(database);
   const figures = { period: [], desk: [], answer: [], shown: [], complete: [], longest: [], afterDesk: [], cpu: [] };
   for (let round = 0; round < ROUNDS; round += 1) {
-    const period = await freshPage();
-    const cpu = deskCpuMs();
-    const drawn = await session.runAsync(signInAndDraw, AGENT, PASSWORD, rows, PAGE_LIMIT_MS);
-    figures.cpu.push(deskCpuMs() - cpu);
+    const { period, drawn, cpuMs } = await signedIn(rows);
+    figures.cpu.push(cpuMs);
     figures.period.push(period);
     figures.desk.push(drawn.deskMs);
     figures.answer.push(drawn.answerMs);
